@@ -1,0 +1,41 @@
+# Shared settings for every target of the project: C++20 and warnings on.
+function(qv_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+endfunction()
+
+# A layer library: qv_library(<name> SOURCES ... LIBS ...)
+function(qv_library name)
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS" ${ARGN})
+  qt_add_library(${name} STATIC ${QV_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${QV_LIBS})
+  qv_target_defaults(${name})
+endfunction()
+
+# A QtTest executable registered with CTest, run on the offscreen platform.
+# qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...])
+function(qv_add_test name)
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  qt_add_executable(${name} ${QV_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${QV_LIBS})
+  qv_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QV_ENV}"
+    TIMEOUT 300)
+endfunction()
+
+# A libFuzzer target: qv_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(QV "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${QV_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QV_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  qv_target_defaults(${name})
+  set_property(GLOBAL APPEND PROPERTY QV_FUZZERS "${name}|${QV_CORPUS}")
+endfunction()
