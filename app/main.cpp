@@ -1,0 +1,26 @@
+#include "app/main_window.h"
+
+#include "forms/dialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorvane"));
+
+    qv::forms::QtDialogService dialogs;
+    bool ended = false;
+    qv::forms::AppServices services{
+        QCoreApplication::applicationDirPath(), &dialogs, [&ended] {
+            ended = true;
+            QCoreApplication::exit(0);
+        }};
+
+    qv::app::RS232 window(services);
+    if (!window.Form_Load() || ended)
+        return 1;
+    dialogs.setParent(&window);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,106 @@
+#include "app/main_window.h"
+
+#include "forms/dialogs.h"
+#include "forms/events.h"
+#include "forms/fonts.h"
+#include "forms/twips.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QIcon>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QSvgRenderer>
+#include <QUrl>
+
+namespace qv::app {
+
+namespace {
+
+QIcon makeWindowIcon()
+{
+    QSvgRenderer renderer(QStringLiteral(":/quorvane/icon.svg"));
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+RS232::RS232(forms::AppServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("RS232"));
+    setWindowTitle(QStringLiteral("RS-232"));
+    setWindowIcon(makeWindowIcon());
+    setFont(forms::designFont({"MS Sans Serif", 8.25, true}));
+    resize(forms::twipsToPixels(10350), forms::twipsToPixels(7875));
+    buildControls();
+    wireEvents();
+}
+
+RS232::~RS232() = default;
+
+void RS232::dispatch(const char* handler, const std::function<void()>& body)
+{
+    forms::runHandler(*m_services.dialogs, objectName(), handler, body);
+}
+
+void RS232::wireEvents()
+{
+    connect(SSTab1, &forms::TabControl::click, this,
+            [this](int previous) { dispatch("SSTab1_Click", [&] { SSTab1_Click(previous); }); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, &RS232::showHelp);
+}
+
+void RS232::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    dispatch("Form_Resize", [this] { Form_Resize(); });
+}
+
+void RS232::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window becomes active once, when it is first shown; activation
+    // runs after the first resize has laid the window out.
+    if (!m_activated) {
+        m_activated = true;
+        QMetaObject::invokeMethod(
+            this, [this] { dispatch("Form_Activate", [this] { Form_Activate(); }); },
+            Qt::QueuedConnection);
+    }
+}
+
+void RS232::showHelp()
+{
+    if (QFile::exists(m_helpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+int RS232::outerWidth() const { return forms::pixelsToTwips(frameGeometry().width()); }
+int RS232::outerHeight() const { return forms::pixelsToTwips(frameGeometry().height()); }
+
+void RS232::setOuterWidth(int twips)
+{
+    const int border = frameGeometry().width() - width();
+    resize(forms::twipsToPixels(twips) - border, height());
+}
+
+void RS232::setOuterHeight(int twips)
+{
+    const int border = frameGeometry().height() - height();
+    resize(width(), forms::twipsToPixels(twips) - border);
+}
+
+} // namespace qv::app

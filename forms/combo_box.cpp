@@ -1,0 +1,56 @@
+#include "forms/combo_box.h"
+
+#include "common/error.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace qv::forms {
+
+ComboBox::ComboBox(const QString& name, QWidget* container, Style style,
+                   const QStringList& items, const QString& designText, QObject* owner)
+    : Control(name, new QComboBox(container), owner),
+      m_combo(static_cast<QComboBox*>(widget()))
+{
+    m_combo->setEditable(style == Style::Editable);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setMaxVisibleItems(12);
+    m_combo->addItems(items);
+    // Adding the first item selects it; the design state has no selection.
+    m_combo->setCurrentIndex(-1);
+    if (m_combo->isEditable())
+        m_combo->setEditText(designText);
+}
+
+QString ComboBox::text() const
+{
+    return m_combo->isEditable() ? m_combo->lineEdit()->text() : m_combo->currentText();
+}
+
+void ComboBox::setText(const QString& text)
+{
+    if (m_combo->isEditable()) {
+        m_combo->setEditText(text);
+        return;
+    }
+    const int index = m_combo->findText(text, Qt::MatchExactly);
+    if (index < 0)
+        throw PlatformError(383, QStringLiteral("ComboBox"),
+                            QStringLiteral("'Text' property is read-only"));
+    m_combo->setCurrentIndex(index);
+}
+
+int ComboBox::listIndex() const { return m_combo->currentIndex(); }
+
+void ComboBox::setListIndex(int index)
+{
+    if (index < -1 || index >= m_combo->count())
+        throw PlatformError(380, QStringLiteral("ComboBox"),
+                            QStringLiteral("Invalid property value"));
+    m_combo->setCurrentIndex(index);
+}
+
+int ComboBox::listCount() const { return m_combo->count(); }
+QString ComboBox::list(int index) const { return m_combo->itemText(index); }
+
+} // namespace qv::forms

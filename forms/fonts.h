@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace qv::forms {
+
+// A design font: face, size in points, weight. Where the face is not
+// installed, Qt's matcher falls back to a font of the same kind
+// (fixed-pitch for Fixedsys, a sans-serif face for the others).
+struct FontSpec {
+    const char* face = "Tahoma";
+    double points = 8.25;
+    bool bold = false;
+};
+
+QFont designFont(const FontSpec& spec);
+
+} // namespace qv::forms

@@ -1,0 +1,38 @@
+#include "forms/label.h"
+
+#include "forms/twips.h"
+
+#include <QLabel>
+
+namespace qv::forms {
+
+Label::Label(const QString& name, QWidget* container, const Options& options, QObject* owner)
+    : Control(name, new QLabel(container), owner),
+      m_label(static_cast<QLabel*>(widget())),
+      m_autoSize(options.autoSize)
+{
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment((options.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    if (options.border) {
+        m_label->setFrameShape(QFrame::Box);
+        m_label->setFrameShadow(QFrame::Plain);
+        m_label->setAlignment(Qt::AlignCenter);
+    }
+}
+
+QString Label::caption() const { return m_label->text(); }
+
+void Label::setCaption(const QString& text)
+{
+    m_label->setText(text);
+    if (m_autoSize)
+        fitToCaption();
+}
+
+void Label::fitToCaption()
+{
+    const QSize hint = m_label->sizeHint();
+    move(left(), top(), pixelsToTwips(hint.width()), pixelsToTwips(hint.height()));
+}
+
+} // namespace qv::forms

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "forms/dialogs.h"
+
+#include <QList>
+
+#include <deque>
+
+namespace qv::forms {
+
+// Dialog service for tests: records every box and answers from a script.
+// With no scripted answer left, a message box answers OK and an input box
+// answers with its default text.
+class ScriptedDialogs final : public DialogService {
+public:
+    struct MsgCall {
+        QString prompt;
+        MsgButtons buttons;
+        MsgIcon icon;
+        QString title; // as shown, the application title filled in
+    };
+    struct InputCall {
+        QString prompt;
+        QString title;
+        QString defaultText;
+    };
+
+    std::deque<MsgResult> msgAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    QList<MsgCall> msgCalls;
+    QList<InputCall> inputCalls;
+
+    MsgResult msgBox(const QString& prompt, MsgButtons buttons, MsgIcon icon,
+                     const QString& title = {}) override
+    {
+        msgCalls.append({prompt, buttons, icon, titleOrApplication(title)});
+        if (msgAnswers.empty())
+            return MsgResult::Ok;
+        const MsgResult answer = msgAnswers.front();
+        msgAnswers.pop_front();
+        return answer;
+    }
+
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override
+    {
+        inputCalls.append({prompt, titleOrApplication(title), defaultText});
+        if (inputAnswers.empty())
+            return defaultText;
+        auto answer = inputAnswers.front();
+        inputAnswers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace qv::forms

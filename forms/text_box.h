@@ -1,0 +1,55 @@
+#pragma once
+
+#include "forms/control.h"
+
+#include <QStringView>
+
+class QWidget;
+
+namespace qv::forms {
+
+class LimitedLineEdit;
+class TextView;
+
+// A text box. Single-line boxes sit on a line edit; multi-line boxes on
+// TextView, which keeps the exact text (CR LF stays CR LF) and takes text
+// in front cheaply, for the log boxes. A length limit binds the user's
+// typing and pasting only, never text set by the program.
+class TextBox : public Control {
+    Q_OBJECT
+public:
+    struct Options {
+        bool multiLine = false;
+        bool wordWrap = true;  // multi-line only; false adds a horizontal scroll bar
+        bool centred = false;
+        bool readOnly = false;
+        bool tabStop = true;
+        int maxLength = 0;     // 0: no limit
+    };
+    TextBox(const QString& name, QWidget* container, const Options& options, QObject* owner);
+
+    QString text() const;
+    void setText(const QString& text);
+    // Puts text in front of the whole old text (multi-line boxes: the
+    // cost does not depend on what the box holds).
+    void prependText(QStringView piece);
+
+    int selStart() const;
+    void setSelStart(int position);
+    int selLength() const;
+    void setSelLength(int length);
+
+    int maxLength() const { return m_maxLength; }
+    bool multiLine() const { return m_view != nullptr; }
+
+signals:
+    // After every change of the text, by the program or by the user.
+    void change();
+
+private:
+    LimitedLineEdit* m_line = nullptr;
+    TextView* m_view = nullptr;
+    int m_maxLength;
+};
+
+} // namespace qv::forms

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages the build needs, only those missing.
+# Usage: scripts/deps.sh [run|test]
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
+          fonts-dejavu-core)
+if [ "${1:-run}" = test ]; then
+  packages+=(clang libbenchmark-dev xvfb xauth x11-utils xdotool)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# The sanitizer runtime that goes with the installed clang (libFuzzer, ASan).
+if [ "${1:-run}" = test ]; then
+  major=$(clang -dumpversion | cut -d. -f1)
+  rt="libclang-rt-${major}-dev"
+  if apt-cache show "$rt" >/dev/null 2>&1 &&
+     ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q 'install ok installed'; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$rt"
+  fi
+fi

@@ -1,0 +1,413 @@
+#include "app/main_window.h"
+
+#include "forms/scripted_dialogs.h"
+#include "forms/twips.h"
+#include "net/local_host.h"
+#include "tests/support/lang_file_writer.h"
+
+#include <QDir>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace qv;
+using qv::app::RS232;
+
+namespace {
+
+// A program folder in a temp dir with a language file in IAu/.
+struct Program {
+    QTemporaryDir dir;
+    forms::ScriptedDialogs dialogs;
+    int ends = 0;
+    std::unique_ptr<RS232> window;
+
+    explicit Program(const QString& languageFile = test::numberedLanguageSource())
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("IAu"));
+        if (!languageFile.isNull())
+            test::writeUtf16Le(dir.filePath(QStringLiteral("IAu/QXLang.IAU")), languageFile);
+        window = std::make_unique<RS232>(
+            forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }});
+    }
+
+    bool start()
+    {
+        if (!window->Form_Load())
+            return false;
+        window->Form_Activate();
+        return true;
+    }
+
+    template <class W = QWidget> W* widget(const char* name) const
+    {
+        return window->findChild<W*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsNamedAndPlaced_data();
+    void everyControlIsNamedAndPlaced();
+    void designState();
+    void keyboardOrderFollowsOrderNumbers();
+    void loadNamesHelpFileAndLoadsLanguage();
+    void loadFailureEndsBeforeTheWindow_data();
+    void loadFailureEndsBeforeTheWindow();
+    void activationTexts_data();
+    void activationTexts();
+    void activationTooltipsSelectionsAndTitle();
+    void emptyLanguageColumn();
+    void activationRunsOnceWhenShown();
+    void resize_data();
+    void resize();
+    void minimizedWindowIsLeftAlone();
+    void tabChangeFillsHostAndAddress();
+    void onlyCurrentTabIsVisible();
+};
+
+void MainWindowTest::everyControlIsNamedAndPlaced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("twips");
+    // A row per container kind: on a tab page, inside a frame, the frames.
+    QTest::newRow("Frame1") << "Frame1" << "SSTab1_tab0" << QRect(300, 420, 5655, 1875);
+    QTest::newRow("Text3") << "Text3" << "Frame1" << QRect(1170, 255, 480, 300);
+    QTest::newRow("cbProto") << "cbProto" << "Frame1" << QRect(1170, 1425, 1170, 315);
+    QTest::newRow("CmdCerrar") << "CmdCerrar" << "SSTab1_tab0" << QRect(6120, 600, 1020, 375);
+    QTest::newRow("Text2") << "Text2" << "SSTab1_tab0" << QRect(300, 3255, 8145, 3810);
+    QTest::newRow("CmdGuardar") << "CmdGuardar" << "Frame2" << QRect(120, 4020, 975, 375);
+    QTest::newRow("shpError") << "shpError" << "Frame3" << QRect(4860, 750, 495, 375);
+    QTest::newRow("txtIPClient") << "txtIPClient" << "SSTab1_tab1" << QRect(300, 3255, 9345, 3810);
+    QTest::newRow("txtConnections") << "txtConnections" << "Frame4" << QRect(4200, 1290, 735, 300);
+    QTest::newRow("txtSocket") << "txtSocket" << "SSTab1_tab2" << QRect(6720, 1890, 495, 300);
+    QTest::newRow("txtServerMsg") << "txtServerMsg" << "SSTab1_tab2" << QRect(300, 2400, 9465, 4680);
+}
+
+void MainWindowTest::everyControlIsNamedAndPlaced()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, twips);
+    Program program;
+    auto* control = program.window->findChild<forms::Control*>(name);
+    QVERIFY(control);
+    QCOMPARE(QRect(control->left(), control->top(), control->width(), control->height()), twips);
+    QCOMPARE(control->widget()->parentWidget()->objectName(), container);
+    QCOMPARE(control->widget()->geometry(),
+             QRect(forms::twipsToPixels(twips.left()), forms::twipsToPixels(twips.top()),
+                   forms::twipsToPixels(twips.width()), forms::twipsToPixels(twips.height())));
+
+    static const char* const all[] = {
+        "SSTab1", "Frame1", "Label1", "Text3", "CmdAbrir", "Label8", "cbBaudios", "Label2",
+        "cbParam", "Label9", "cbProto", "Label4", "cbTerm", "Label3", "txtNivel", "Label5",
+        "Buff", "Check1", "Check2", "CmdCerrar", "Label7", "txtComando", "CmdEnviar", "txtMsg",
+        "Text2", "Frame2", "Label6", "Text7", "Label10", "lblMemLeido", "CmdLeer", "lblLeido",
+        "CmdHexa", "CmdImprimir", "CmdGuardar", "Frame3", "cmdIPConectar", "Label18",
+        "txtRemoteHost", "Label12", "txtRemotePort", "shpGo", "shpWait", "shpError",
+        "cmdIPCerrar", "Label11", "txtIPEnviar", "cmdIPEnviar", "txtIPMsg", "txtIPClient",
+        "Frame4", "Label16", "txtHost", "Label14", "txtIPLocal", "Label13", "txtTCPLocal",
+        "cmdEscuchar", "label20", "txtConnections", "Label15", "txtResponse", "Label17",
+        "txtSocket", "cmdSrvEnviar", "txtServerMsg"};
+    for (const char* each : all)
+        QVERIFY2(program.widget(each), each);
+}
+
+void MainWindowTest::designState()
+{
+    Program program;
+    RS232& w = *program.window;
+    QCOMPARE(w.objectName(), QStringLiteral("RS232"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("RS-232"));
+    QCOMPARE(w.size(), QSize(690, 525));
+    QCOMPARE(w.SSTab1->tab(), 0);
+    QCOMPARE(w.SSTab1->tabCaption(2), QStringLiteral("Servidor TCP/IP"));
+    QCOMPARE(w.Label2->caption(), QStringLiteral("Parámetros"));
+    QCOMPARE(w.Label17->caption(), QStringLiteral("Socket"));
+    QCOMPARE(w.cbParam->text(), QStringLiteral("cbParam"));
+    QCOMPARE(w.cbTerm->text(), QStringLiteral("cbTerm"));
+    QCOMPARE(w.cbBaudios->listIndex(), -1);
+    QCOMPARE(w.cbBaudios->listCount(), 11);
+    QCOMPARE(w.cbBaudios->list(10), QStringLiteral("115200"));
+    QCOMPARE(w.cbParam->list(8), QStringLiteral("O,7,1"));
+    QCOMPARE(w.cbProto->list(3), QStringLiteral("3 Both"));
+    QCOMPARE(w.Text3->text(), QStringLiteral("1"));
+    QCOMPARE(w.Buff->text(), QStringLiteral("1024"));
+    QCOMPARE(w.txtConnections->text(), QStringLiteral("0"));
+
+    const QList<forms::Control*> enabled{w.CmdAbrir, w.CmdImprimir, w.Frame1, w.cmdIPConectar,
+                                         w.cmdIPCerrar, w.cmdIPEnviar, w.cmdEscuchar,
+                                         w.cmdSrvEnviar};
+    for (auto* c : enabled)
+        QVERIFY2(c->enabled(), qPrintable(c->name()));
+    const QList<forms::Control*> disabled{w.CmdCerrar, w.CmdEnviar, w.CmdLeer, w.CmdHexa,
+                                          w.CmdGuardar, w.Text2};
+    for (auto* c : disabled)
+        QVERIFY2(!c->enabled(), qPrintable(c->name()));
+    const QList<forms::Control*> hidden{w.Text2, w.txtIPClient, w.shpGo, w.shpWait, w.shpError};
+    for (auto* c : hidden)
+        QVERIFY2(!c->visible(), qPrintable(c->name()));
+    QVERIFY(!w.Timer1->enabled());
+    QCOMPARE(w.Timer1->interval(), 0);
+    QCOMPARE(w.shpWait->fillColor(), QColor(255, 255, 0));
+
+    QCOMPARE(w.Text3->maxLength(), 3);
+    QCOMPARE(w.txtSocket->maxLength(), 2);
+    QCOMPARE(w.txtRemoteHost->maxLength(), 15);
+    QCOMPARE(w.txtNivel->maxLength(), 0);
+    QVERIFY(program.widget<QLineEdit>("txtHost")->isReadOnly());
+    QCOMPARE(program.widget("txtIPLocal")->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(program.widget<QLineEdit>("Text3")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QVERIFY(w.txtMsg->multiLine() && w.Text2->multiLine() && !w.txtComando->multiLine());
+
+    const QFont data = program.widget("Text2")->font();
+    QVERIFY(QFontInfo(data).fixedPitch());
+    QCOMPARE(data.pointSizeF(), 9.0);
+    const QFont log = program.widget("txtMsg")->font();
+    QCOMPARE(log.pointSizeF(), 6.75);
+    QVERIFY(!log.bold());
+    QVERIFY(program.widget("CmdAbrir")->font().bold());
+    QCOMPARE(program.widget("Text3")->font().pointSizeF(), 9.0);
+}
+
+void MainWindowTest::keyboardOrderFollowsOrderNumbers()
+{
+    Program program;
+    // Order numbers 1, 2 (a frame: its first control, 3), 3, 4, 5, 6, 7.
+    const char* const chain[] = {"CmdCerrar", "CmdLeer", "CmdHexa", "CmdImprimir", "Text7",
+                                 "CmdGuardar"};
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        QCOMPARE(program.widget(chain[i])->nextInFocusChain()->objectName(),
+                 QString::fromLatin1(chain[i + 1]));
+    }
+    QCOMPARE(program.widget("SSTab1_tabs")->nextInFocusChain()->objectName(),
+             QStringLiteral("CmdCerrar"));
+}
+
+void MainWindowTest::loadNamesHelpFileAndLoadsLanguage()
+{
+    Program program;
+    QVERIFY(program.window->Form_Load());
+    QCOMPARE(program.window->helpFile(),
+             QDir::toNativeSeparators(program.dir.path() + QStringLiteral("/QRVN.HLP")));
+    QCOMPARE(program.window->language().index, 2);
+    QCOMPARE(program.ends, 0);
+    QVERIFY(program.dialogs.msgCalls.isEmpty());
+}
+
+void MainWindowTest::loadFailureEndsBeforeTheWindow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QString() << "%1 must be Unicode";
+    QString broken = test::numberedLanguageSource();
+    broken.replace(QStringLiteral("\n3\n"), QStringLiteral("\n4\n"));
+    QTest::newRow("block number") << broken << "QXLANG.IAU Incorrecto\n\n3 <> 4";
+}
+
+void MainWindowTest::loadFailureEndsBeforeTheWindow()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    Program program(file);
+    QVERIFY(!program.window->Form_Load());
+    QCOMPARE(program.ends, 1);
+    QCOMPARE(program.dialogs.msgCalls.size(), 1);
+    const auto& box = program.dialogs.msgCalls[0];
+    const QString path =
+        QDir::toNativeSeparators(program.dir.path() + QStringLiteral("/IAu/QXLang.IAU"));
+    QCOMPARE(box.prompt, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
+    QCOMPARE(box.icon, forms::MsgIcon::Critical);
+    QCOMPARE(box.buttons, forms::MsgButtons::Ok);
+    QCOMPARE(box.title, QStringLiteral("Quorvane RS-232"));
+    QVERIFY(!program.window->isVisible());
+}
+
+void MainWindowTest::activationTexts_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char*, const char*>> rows{
+        {"Label1", "72/01"}, {"Label2", "72/02"}, {"Label3", "72/03"}, {"Label4", "72/04"},
+        {"Label5", "72/05"}, {"Label6", "72/06"}, {"Label7", "72/07"}, {"Label11", "72/07"},
+        {"Label8", "72/08"}, {"Label9", "72/09"}, {"Label10", "72/20"}, {"Check1", "72/10"},
+        {"Check2", "72/11"}, {"Label18", "72/24"}, {"Label12", "72/25"}, {"Label16", "72/26"},
+        {"Label14", "72/27"}, {"Label13", "72/28"}, {"label20", "72/29"}, {"Label15", "72/30"},
+        {"CmdAbrir", "73/00"}, {"CmdEnviar", "73/01"}, {"cmdIPEnviar", "73/01"},
+        {"cmdSrvEnviar", "73/01"}, {"CmdLeer", "73/02"}, {"CmdCerrar", "73/03"},
+        {"cmdIPCerrar", "73/03"}, {"CmdImprimir", "73/04"}, {"CmdHexa", "73/05"},
+        {"CmdGuardar", "73/08"}, {"cmdIPConectar", "73/10"}, {"cmdEscuchar", "73/11"},
+        {"Label17", nullptr}};
+    for (const auto& [control, text] : rows)
+        QTest::newRow(control) << control
+                               << (text ? QString::fromLatin1(text) + QStringLiteral("/2")
+                                        : QStringLiteral("Socket"));
+}
+
+void MainWindowTest::activationTexts()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    Program program;
+    QVERIFY(program.start());
+    QObject* c = program.window->findChild<forms::Control*>(control);
+    QVERIFY(c);
+    QString caption;
+    if (auto* label = qobject_cast<forms::Label*>(c))
+        caption = label->caption();
+    else if (auto* button = qobject_cast<forms::CommandButton*>(c))
+        caption = button->caption();
+    else if (auto* check = qobject_cast<forms::CheckBox*>(c))
+        caption = check->caption();
+    QCOMPARE(caption, text);
+}
+
+void MainWindowTest::activationTooltipsSelectionsAndTitle()
+{
+    Program program;
+    QVERIFY(program.start());
+    RS232& w = *program.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("72/00/2  v.2025.0"));
+    for (int tab = 0; tab < 3; ++tab)
+        QCOMPARE(w.SSTab1->tabCaption(tab), QStringLiteral("72/%1/2").arg(21 + tab));
+    QCOMPARE(w.cbBaudios->text(), QStringLiteral("9600"));
+    QCOMPARE(w.cbParam->text(), QStringLiteral("N,8,1"));
+    QCOMPARE(w.cbProto->text(), QStringLiteral("0 None"));
+    QCOMPARE(w.cbTerm->text(), QStringLiteral("10"));
+    const QList<QPair<forms::Control*, QString>> tips{
+        {w.cbBaudios, "72/12/2"}, {w.cbParam, "72/13/2"}, {w.cbTerm, "72/14/2"},
+        {w.txtNivel, "72/15/2"}, {w.Buff, "72/16/2"}, {w.lblMemLeido, "72/17/2"},
+        {w.lblLeido, "72/18/2"}, {w.CmdHexa, "72/19/2"}, {w.cbProto, ""}};
+    for (const auto& [control, tip] : tips)
+        QCOMPARE(control->toolTipText(), tip);
+    // Activation leaves enabled and visible states as designed.
+    QVERIFY(!w.CmdCerrar->enabled());
+    QVERIFY(!w.Text2->visible());
+}
+
+void MainWindowTest::emptyLanguageColumn()
+{
+    Program program(test::numberedLanguageSource(2, 0));
+    QVERIFY(program.start());
+    QCOMPARE(program.window->windowTitle(), QStringLiteral("  v.2025.0"));
+    QCOMPARE(program.window->CmdAbrir->caption(), QString());
+    QCOMPARE(program.window->Label17->caption(), QStringLiteral("Socket"));
+}
+
+void MainWindowTest::activationRunsOnceWhenShown()
+{
+    Program program;
+    QVERIFY(program.window->Form_Load());
+    program.window->show();
+    QTRY_COMPARE(program.window->windowTitle(), QStringLiteral("72/00/2  v.2025.0"));
+    program.window->CmdEnviar->setCaption(QStringLiteral("73/01/2 3"));
+    program.window->hide();
+    program.window->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(program.window->CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
+}
+
+void MainWindowTest::resize_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSize>("outer"); // twips after the handler
+    QTest::newRow("design size") << QSize(690, 525) << QSize(10350, 7875);
+    QTest::newRow("too small snaps back") << QSize(300, 200) << QSize(6555, 5400);
+    QTest::newRow("exact minimum kept") << QSize(437, 360) << QSize(6555, 5400);
+    QTest::newRow("narrow only") << QSize(400, 600) << QSize(6555, 9000);
+    QTest::newRow("large") << QSize(1000, 800) << QSize(15000, 12000);
+}
+
+void MainWindowTest::resize()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QSize, outer);
+    Program program;
+    RS232& w = *program.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(pixels);
+    QTRY_COMPARE(QSize(w.outerWidth(), w.outerHeight()), outer);
+    w.Form_Resize();
+    const int W = outer.width();
+    const int H = outer.height();
+    QCOMPARE(w.SSTab1->width(), W - 450);
+    QCOMPARE(w.SSTab1->height(), H - 900);
+    QCOMPARE(w.Frame2->left(), W - 1980);
+    QCOMPARE(w.txtMsg->width(), W - 2370);
+    QCOMPARE(w.Text2->width(), W - 2370);
+    QCOMPARE(w.txtIPMsg->width(), W - 1050);
+    QCOMPARE(w.txtIPClient->width(), W - 1050);
+    QCOMPARE(w.txtServerMsg->width(), W - 900);
+    QCOMPARE(w.Text2->height(), H - 4350);
+    QCOMPARE(w.txtServerMsg->height(), H - 3600);
+    // Nothing else moves or changes size.
+    QCOMPARE(w.txtMsg->height(), 780);
+    QCOMPARE(w.Frame2->height(), 4770);
+    QCOMPARE(w.CmdCerrar->left(), 6120);
+    QCOMPARE(w.txtComando->width(), 3555);
+    QCOMPARE(w.Frame1->width(), 5655);
+}
+
+void MainWindowTest::minimizedWindowIsLeftAlone()
+{
+    Program program;
+    RS232& w = *program.window;
+    w.resize(300, 200);
+    w.setWindowState(Qt::WindowMinimized);
+    w.Form_Resize();
+    QCOMPARE(w.size(), QSize(300, 200));
+    QCOMPARE(w.SSTab1->width(), 10035);
+}
+
+void MainWindowTest::tabChangeFillsHostAndAddress()
+{
+    Program program;
+    QVERIFY(program.start());
+    RS232& w = *program.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* bar = program.widget<QTabBar>("SSTab1_tabs");
+    const auto choose = [bar](int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    };
+
+    choose(2);
+    QCOMPARE(w.txtHost->text(), QHostInfo::localHostName());
+    QCOMPARE(w.txtIPLocal->text(), net::localIP());
+    QVERIFY(!w.txtIPLocal->text().isEmpty());
+
+    w.txtHost->setText(QStringLiteral("a name much longer than fifteen"));
+    choose(1);
+    choose(0);
+    QCOMPARE(w.txtHost->text(), QStringLiteral("a name much longer than fifteen"));
+    choose(2);
+    QCOMPARE(w.txtHost->text(), QHostInfo::localHostName());
+}
+
+void MainWindowTest::onlyCurrentTabIsVisible()
+{
+    Program program;
+    QVERIFY(program.start());
+    program.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(program.window.get()));
+    QVERIFY(program.widget("CmdAbrir")->isVisible());
+    QVERIFY(!program.widget("cmdIPConectar")->isVisible());
+    QVERIFY(!program.widget("txtServerMsg")->isVisible());
+    program.window->SSTab1->setTab(2);
+    QVERIFY(!program.widget("CmdAbrir")->isVisible());
+    QVERIFY(program.widget("txtServerMsg")->isVisible());
+    QVERIFY(!program.widget("Text2")->isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"

@@ -1,0 +1,239 @@
+#include "common/error.h"
+#include "forms/check_box.h"
+#include "forms/combo_box.h"
+#include "forms/dialogs.h"
+#include "forms/events.h"
+#include "forms/label.h"
+#include "forms/scripted_dialogs.h"
+#include "forms/tab_control.h"
+#include "forms/text_box.h"
+#include "forms/timer.h"
+#include "forms/twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qv::forms;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void twipsConversion_data();
+    void twipsConversion();
+    void geometryKeepsTwips();
+    void lengthLimitBindsTypingAndPasting_data();
+    void lengthLimitBindsTypingAndPasting();
+    void lengthLimitLetsUserShortenLongText();
+    void readOnlyRefusesTyping();
+    void changeFiresForProgramAndUser();
+    void comboBoxes();
+    void checkBoxValues();
+    void timerTicksOnlyWhenEnabledWithInterval();
+    void tabControlShowsOnlyCurrentPage();
+    void handlerErrorsAreShownNotThrown();
+};
+
+void ControlsTest::twipsConversion_data()
+{
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("one pixel") << 15 << 1;
+    QTest::newRow("client width") << 10350 << 690;
+    QTest::newRow("min width rounds up") << 6550 << 437;
+    QTest::newRow("below half") << 7 << 0;
+    QTest::newRow("half") << 8 << 1;
+}
+
+void ControlsTest::twipsConversion()
+{
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(twipsToPixels(twips), pixels);
+}
+
+void ControlsTest::geometryKeepsTwips()
+{
+    QWidget container;
+    Label label(QStringLiteral("Label1"), &container, {}, nullptr);
+    label.move(180, 300, 487, 195);
+    QCOMPARE(label.width(), 487);
+    QCOMPARE(label.widget()->geometry(), QRect(12, 20, 32, 13));
+    QCOMPARE(label.widget()->objectName(), QStringLiteral("Label1"));
+}
+
+void ControlsTest::lengthLimitBindsTypingAndPasting_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("typing stops at 3") << 3 << "12345" << "" << "123";
+    QTest::newRow("paste is cut to fit") << 5 << "12" << "abcdef" << "12abc";
+    QTest::newRow("paste into a full box") << 2 << "12" << "x" << "12";
+    QTest::newRow("paste stops at a line break") << 15 << "" << "ab\r\ncd" << "ab";
+    QTest::newRow("no limit") << 0 << "1234567890" << "abc" << "1234567890abc";
+}
+
+void ControlsTest::lengthLimitBindsTypingAndPasting()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QWidget container;
+    TextBox box(QStringLiteral("Text3"), &container, {.maxLength = limit}, nullptr);
+    box.widget()->setFocus();
+    QTest::keyClicks(box.widget(), typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(box.widget(), QKeySequence::Paste);
+    }
+    QCOMPARE(box.text(), expected);
+
+    // Text set by the program is never cut.
+    box.setText(QStringLiteral("0123456789012345678"));
+    QCOMPARE(box.text(), QStringLiteral("0123456789012345678"));
+}
+
+void ControlsTest::lengthLimitLetsUserShortenLongText()
+{
+    QWidget container;
+    TextBox box(QStringLiteral("txtHost"), &container, {.maxLength = 3}, nullptr);
+    box.setText(QStringLiteral("abcdef"));
+    auto* edit = static_cast<QLineEdit*>(box.widget());
+    edit->setCursorPosition(6);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(box.text(), QStringLiteral("abcde"));
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QCOMPARE(box.text(), QStringLiteral("abcde"));
+}
+
+void ControlsTest::readOnlyRefusesTyping()
+{
+    QWidget container;
+    TextBox box(QStringLiteral("txtConnections"), &container,
+                {.readOnly = true, .tabStop = false, .maxLength = 5}, nullptr);
+    box.setText(QStringLiteral("0"));
+    QTest::keyClicks(box.widget(), QStringLiteral("12"));
+    QCOMPARE(box.text(), QStringLiteral("0"));
+    QCOMPARE(box.widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+void ControlsTest::changeFiresForProgramAndUser()
+{
+    QWidget container;
+    TextBox box(QStringLiteral("txtComando"), &container, {}, nullptr);
+    QSignalSpy changes(&box, &TextBox::change);
+    box.setText(QStringLiteral("AT"));
+    QTest::keyClicks(box.widget(), QStringLiteral("/013"));
+    QCOMPARE(changes.count(), 5);
+    QCOMPARE(box.text(), QStringLiteral("AT/013"));
+}
+
+void ControlsTest::comboBoxes()
+{
+    QWidget container;
+    ComboBox list(QStringLiteral("cbBaudios"), &container, ComboBox::Style::DropDownList,
+                  {QStringLiteral("150"), QStringLiteral("9600")}, {}, nullptr);
+    QCOMPARE(list.listIndex(), -1);
+    QCOMPARE(list.text(), QString());
+    list.setListIndex(1);
+    QCOMPARE(list.text(), QStringLiteral("9600"));
+    QVERIFY_THROWS_EXCEPTION(qv::PlatformError, list.setListIndex(2));
+
+    ComboBox editable(QStringLiteral("cbTerm"), &container, ComboBox::Style::Editable,
+                      {QStringLiteral("10"), QStringLiteral("13")}, QStringLiteral("cbTerm"),
+                      nullptr);
+    QCOMPARE(editable.listIndex(), -1);
+    QCOMPARE(editable.text(), QStringLiteral("cbTerm"));
+    editable.setListIndex(1);
+    QCOMPARE(editable.text(), QStringLiteral("13"));
+    editable.setText(QStringLiteral("27"));
+    QCOMPARE(editable.text(), QStringLiteral("27"));
+    QCOMPARE(editable.listCount(), 2);
+}
+
+void ControlsTest::checkBoxValues()
+{
+    QWidget container;
+    CheckBox box(QStringLiteral("Check1"), &container, nullptr);
+    QCOMPARE(box.value(), 0);
+    for (int v : {1, 2, 0}) {
+        box.setValue(v);
+        QCOMPARE(box.value(), v);
+    }
+    // The user's click toggles between unchecked and checked only.
+    box.setValue(2);
+    auto* widget = static_cast<QCheckBox*>(box.widget());
+    widget->click();
+    QCOMPARE(box.value(), 1);
+    widget->click();
+    QCOMPARE(box.value(), 0);
+    widget->click();
+    QCOMPARE(box.value(), 1);
+}
+
+void ControlsTest::timerTicksOnlyWhenEnabledWithInterval()
+{
+    Timer timer(QStringLiteral("Timer1"), false, 0, nullptr);
+    QSignalSpy ticks(&timer, &Timer::timer);
+    timer.setInterval(5);
+    QVERIFY(!ticks.wait(50));
+    timer.setEnabled(true);
+    QVERIFY(ticks.wait(500));
+    timer.setInterval(0);
+    ticks.clear();
+    QVERIFY(!ticks.wait(50));
+}
+
+void ControlsTest::tabControlShowsOnlyCurrentPage()
+{
+    QWidget window;
+    TabControl tabs(QStringLiteral("SSTab1"), &window, {"A", "B", "C"}, nullptr);
+    tabs.move(120, 180, 10035, 7395);
+    Label onTab1(QStringLiteral("Label11"), tabs.page(1), {}, nullptr);
+    onTab1.move(6120, 1200, 3495, 195);
+    window.resize(700, 550);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(tabs.tabBar()->geometry().bottom() < twipsToPixels(420));
+    QVERIFY(!onTab1.widget()->isVisible());
+    QVERIFY(onTab1.visible());
+    // A control on a tab is placed from the tab control's outer top-left.
+    QCOMPARE(onTab1.widget()->mapTo(tabs.widget(), QPoint(0, 0)), QPoint(408, 80));
+
+    QSignalSpy clicks(&tabs, &TabControl::click);
+    QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {},
+                      tabs.tabBar()->tabRect(1).center());
+    QCOMPARE(tabs.tab(), 1);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 0);
+    QVERIFY(onTab1.widget()->isVisible());
+    onTab1.setVisible(false);
+    tabs.setTab(0);
+    tabs.setTab(1);
+    QVERIFY(!onTab1.widget()->isVisible());
+    QCOMPARE(tabs.tabBar()->font().family(), QStringLiteral("Calibri"));
+}
+
+void ControlsTest::handlerErrorsAreShownNotThrown()
+{
+    ScriptedDialogs dialogs;
+    runHandler(dialogs, QStringLiteral("RS232"), "CmdAbrir_Click",
+               [] { throw qv::PlatformError(8002, QStringLiteral("Comm1"),
+                                            QStringLiteral("Invalid port number")); });
+    QCOMPARE(dialogs.msgCalls.size(), 1);
+    QCOMPARE(dialogs.msgCalls[0].prompt,
+             QStringLiteral("RS232. CmdAbrir_Click\n\nComm1\n8002.- Invalid port number"));
+    QCOMPARE(dialogs.msgCalls[0].title, QStringLiteral("Quorvane RS-232"));
+    QCOMPARE(dialogs.msgCalls[0].icon, MsgIcon::Critical);
+}
+
+QTEST_MAIN(ControlsTest)
+#include "tst_controls.moc"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the built program on a private Xvfb display at 96 dpi and checks:
+#  1. with the shipped language file it shows its title and a client area
+#     of 690 x 525 pixels;
+#  2. with a broken language file it shows the message box and ends
+#     without ever showing its main window.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to 20 s for a window whose name matches; prints its id.
+wait_window() {
+  local pattern=$1
+  for _ in $(seq 1 200); do
+    local id
+    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+# 1. The program as built, with the language file beside it.
+"$program" >"$work/run1.log" 2>&1 &
+app=$!
+pids+=($app)
+id=$(wait_window 'v\.2025\.0') || fail "no window titled ... v.2025.0"
+title=$(xdotool getwindowname "$id")
+echo "title: $title"
+[ "$title" = "Quorvane RS-232  v.2025.0" ] || fail "unexpected title '$title'"
+geometry=$(xwininfo -id "$id")
+width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
+echo "client area: ${width}x${height}"
+[ "$width" = 690 ] && [ "$height" = 525 ] || fail "client area ${width}x${height}, want 690x525"
+kill "$app"
+wait "$app" 2>/dev/null || true
+
+# 2. A copy of the program with a broken language file.
+mkdir -p "$work/prog/IAu"
+cp "$program" "$work/prog/quorvane"
+printf '2\n74\n44\n2\n' >"$work/prog/IAu/QXLang.IAU"   # 8-bit text: no byte-order mark
+"$work/prog/quorvane" >"$work/run2.log" 2>&1 &
+app=$!
+pids+=($app)
+box=$(wait_window '^Quorvane RS-232$') || fail "no message box"
+if xdotool search --name 'v\.2025\.0' >/dev/null 2>&1; then fail "main window shown"; fi
+xdotool search --name '^RS-232$' >/dev/null 2>&1 && fail "main window shown"
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key --window "$box" Return
+for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then fail "program still running after the box was closed"; fi
+status=0
+wait "$app" || status=$?
+echo "broken file: box shown, program ended (status $status)"
+echo "PASS"
