@@ -1,0 +1,95 @@
+#include "common/codes.h"
+
+#include "common/numeric.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace qv {
+namespace {
+
+// The code after the slash at position i: up to three characters, read as
+// a number and rounded half to even; nullopt outside 0..255.
+std::optional<int> byteCodeAfter(QStringView s, qsizetype i)
+{
+    const qsizetype count = std::min<qsizetype>(3, s.size() - i - 1);
+    const double r = roundHalfEven(numericValue(s.sliced(i + 1, count)));
+    if (!(r >= 0 && r <= 255))
+        return std::nullopt;
+    return int(r);
+}
+
+bool isEscapedCode(int c)
+{
+    return c < 32 || c == 47 || (c >= 127 && c <= 255);
+}
+
+}  // namespace
+
+QString ExpandCodes(QString text)
+{
+    const QStringView s = text;
+    const qsizetype n = s.size();
+    QString out;
+    out.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = s[i];
+        if (ch == u'/') {
+            const std::optional<int> v = byteCodeAfter(s, i);
+            if (v && isEscapedCode(*v)) {
+                out.append(QChar(char16_t(*v)));
+                i += 4;
+                continue;
+            }
+        }
+        out.append(ch);
+        ++i;
+    }
+    return out;
+}
+
+QString toCodeForm(QStringView plain)
+{
+    qsizetype length = 0;
+    for (const QChar ch : plain)
+        length += isEscapedCode(ch.unicode()) ? 4 : 1;
+
+    QString out(length, Qt::Uninitialized);
+    QChar* p = out.data();
+    for (const QChar ch : plain) {
+        const int c = ch.unicode();
+        if (isEscapedCode(c)) {
+            *p++ = u'/';
+            *p++ = QChar(u'0' + c / 100);
+            *p++ = QChar(u'0' + c / 10 % 10);
+            *p++ = QChar(u'0' + c % 10);
+        } else {
+            *p++ = ch;
+        }
+    }
+    return out;
+}
+
+QString fromCodeForm(QStringView code)
+{
+    const qsizetype n = code.size();
+    QString out;
+    out.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = code[i];
+        if (ch == u'/') {
+            if (const std::optional<int> v = byteCodeAfter(code, i)) {
+                out.append(QChar(char16_t(*v)));
+                i += 4;
+                continue;
+            }
+        }
+        out.append(ch);
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace qv

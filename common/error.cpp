@@ -1,0 +1,31 @@
+#include "common/error.h"
+
+#include <utility>
+
+namespace qv {
+
+PlatformError::PlatformError(int number, QString source, QString description)
+    : number(number),
+      source(std::move(source)),
+      description(std::move(description)),
+      what_(this->description.toUtf8())
+{
+}
+
+const char* PlatformError::what() const noexcept
+{
+    return what_.constData();
+}
+
+PlatformError overflowError()
+{
+    return PlatformError(kErrOverflow, QString::fromUtf16(kErrorSource), QStringLiteral("Overflow"));
+}
+
+PlatformError typeMismatchError()
+{
+    return PlatformError(kErrTypeMismatch, QString::fromUtf16(kErrorSource),
+                         QStringLiteral("Type mismatch"));
+}
+
+}  // namespace qv
