@@ -1,0 +1,49 @@
+#include "lang/lang_table.h"
+
+#include <algorithm>
+
+namespace qv::lang {
+
+LangTable::LangTable() = default;
+
+namespace {
+// Each index is packed into 21 bits of the hash key; the file itself declares
+// 16-bit sizes, far below this.
+constexpr int kIndexLimit = (1 << 21) - 1;
+int bounded(int size) { return std::clamp(size, -1, kIndexLimit); }
+}
+
+LangTable::LangTable(int maxBlock, int maxEntry, int languages)
+    : maxBlock_(bounded(maxBlock)), maxEntry_(bounded(maxEntry)), languages_(bounded(languages))
+{
+}
+
+bool LangTable::contains(int block, int entry, int language) const
+{
+    return block >= 0 && block <= maxBlock_ && entry >= 0 && entry <= maxEntry_
+        && language >= 0 && language <= languages_;
+}
+
+quint64 LangTable::key(int block, int entry, int language)
+{
+    return (quint64(quint32(block)) << 42) | (quint64(quint32(entry)) << 21) | quint64(quint32(language));
+}
+
+QString LangTable::at(int block, int entry, int language) const
+{
+    if (!contains(block, entry, language))
+        return {};
+    return texts_.value(key(block, entry, language));
+}
+
+void LangTable::set(int block, int entry, int language, const QString& text)
+{
+    if (!contains(block, entry, language))
+        return;
+    if (text.isEmpty())
+        texts_.remove(key(block, entry, language));
+    else
+        texts_.insert(key(block, entry, language), text);
+}
+
+} // namespace qv::lang
