@@ -318,8 +318,8 @@ void MainWindowTest::activationRunsOnceWhenShown()
 
 void MainWindowTest::resize_data()
 {
-    QTest::addColumn<QSize>("pixels");
-    QTest::addColumn<QSize>("outer"); // twips after the handler
+    QTest::addColumn<QSize>("pixels"); // outer size the user drags to
+    QTest::addColumn<QSize>("outer");  // outer size in twips after the handler
     QTest::newRow("design size") << QSize(690, 525) << QSize(10350, 7875);
     QTest::newRow("too small snaps back") << QSize(300, 200) << QSize(6555, 5400);
     QTest::newRow("exact minimum kept") << QSize(437, 360) << QSize(6555, 5400);
@@ -335,7 +335,8 @@ void MainWindowTest::resize()
     RS232& w = *program.window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.resize(pixels);
+    const QSize border = w.frameGeometry().size() - w.size();
+    w.resize(pixels - border);
     QTRY_COMPARE(QSize(w.outerWidth(), w.outerHeight()), outer);
     w.Form_Resize();
     const int W = outer.width();
