@@ -24,11 +24,12 @@ bool isEscapedCode(int c)
     return c < 32 || c == 47 || (c >= 127 && c <= 255);
 }
 
-}  // namespace
-
-QString ExpandCodes(QString text)
+// Replaces each slash whose code is accepted by the single character with
+// that code, consuming the slash and the three positions after it; any
+// other character is copied.
+template <class Accept>
+QString decodeSlashCodes(QStringView s, Accept accept)
 {
-    const QStringView s = text;
     const qsizetype n = s.size();
     QString out;
     out.reserve(n);
@@ -37,7 +38,7 @@ QString ExpandCodes(QString text)
         const QChar ch = s[i];
         if (ch == u'/') {
             const std::optional<int> v = byteCodeAfter(s, i);
-            if (v && isEscapedCode(*v)) {
+            if (v && accept(*v)) {
                 out.append(QChar(char16_t(*v)));
                 i += 4;
                 continue;
@@ -47,6 +48,13 @@ QString ExpandCodes(QString text)
         ++i;
     }
     return out;
+}
+
+}  // namespace
+
+QString ExpandCodes(QString text)
+{
+    return decodeSlashCodes(text, isEscapedCode);
 }
 
 QString toCodeForm(QStringView plain)
@@ -73,23 +81,7 @@ QString toCodeForm(QStringView plain)
 
 QString fromCodeForm(QStringView code)
 {
-    const qsizetype n = code.size();
-    QString out;
-    out.reserve(n);
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar ch = code[i];
-        if (ch == u'/') {
-            if (const std::optional<int> v = byteCodeAfter(code, i)) {
-                out.append(QChar(char16_t(*v)));
-                i += 4;
-                continue;
-            }
-        }
-        out.append(ch);
-        ++i;
-    }
-    return out;
+    return decodeSlashCodes(code, [](int) { return true; });
 }
 
 }  // namespace qv
