@@ -1,0 +1,164 @@
+#pragma once
+
+#include "forms/text_store.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringView>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
+
+namespace qv::forms {
+
+// Multi-line text box that holds its text exactly (CR LF stays CR LF) and is
+// built for logs that grow at the front: prependText() costs only the length
+// of the piece, and only the visible lines are ever laid out.
+//
+// CR LF, a lone CR and a lone LF each show as a line break. The vertical
+// scroll bar counts logical lines (with word wrap one line may take several
+// rows on screen); without word wrap the horizontal scroll bar counts pixels.
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
+
+    QString text() const { return store_.text(); }
+    void setText(const QString &text);
+    // Puts `piece` in front of the whole text. The caret, the selection and the
+    // scroll bar values keep their numbers.
+    void prependText(QStringView piece);
+    // Adds `piece` at the end; same promises as prependText().
+    void appendText(QStringView piece);
+    void clear() { setText(QString()); }
+    int length() const { return store_.length(); }
+
+    int lineCount() const { return store_.lineCount(); }
+    QString lineText(int line) const;
+    int lineFromPosition(int pos) const { return store_.lineOf(pos); }
+
+    bool wordWrap() const { return wrap_; }
+    void setWordWrap(bool on);
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+
+    // Selection in characters from the start of the text. Setting the start
+    // collapses the selection there; both setters scroll the caret into view.
+    int selStart() const { return std::min(anchor_, caret_); }
+    void setSelStart(int pos);
+    int selLength() const { return std::abs(caret_ - anchor_); }
+    void setSelLength(int len);
+    QString selText() const { return store_.mid(selStart(), selLength()); }
+    // Replaces the selection, leaving the caret after the new text.
+    void setSelText(const QString &text);
+    int caretPosition() const { return caret_; }
+
+    // Memory held for the text and its line index.
+    std::size_t storeBytes() const { return store_.bytes(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public slots:
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
+
+signals:
+    void textChanged();
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct VisibleLine {
+        int line = 0;
+        int start = 0;
+        int end = 0; // content end, before the line break
+        int y = 0;   // top of the layout in viewport coordinates
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    std::unique_ptr<QTextLayout> layoutLine(int line) const;
+    int rowsOf(int line) const;
+    int visibleRows() const;
+    qreal wrapWidth() const;
+    int textLeft() const;
+    void ensureVisible() const;
+    void invalidateView();
+
+    void updateScrollBars();
+    int maxTopLine() const;
+    void setTop(int line, int row);
+    void scrollRows(int rows);
+
+    qreal advance(int from, int to) const;
+    void measureAllLines();
+    void measureLines(int first, int last);
+    void storePrepend(QStringView piece);
+    void storeAppend(QStringView piece);
+    void afterTextChange();
+
+    void replaceRange(int pos, int len, const QString &with);
+    void insertTyped(const QString &s);
+    void setCaret(int pos, bool keepAnchor);
+    void moveVertical(int rows, bool keepAnchor);
+    void ensureCaretVisible();
+    int positionAt(QPointF p) const;
+    int nextPos(int pos) const;
+    int prevPos(int pos) const;
+    int wordEdge(int pos, int dir) const;
+    void selectWordAt(int pos);
+    void copyToSelectionClipboard();
+
+    TextStore store_;
+    bool wrap_ = true;
+    bool readOnly_ = false;
+    int anchor_ = 0;
+    int caret_ = 0;
+    qreal desiredX_ = -1; // kept while moving up and down
+
+    // Top of the view: scroll bar value (a logical line) and the row inside it.
+    int topLine_ = 0;
+    int topRow_ = 0;
+    bool settingTop_ = false;
+    int hOffset_ = 0;
+    int wheelRest_ = 0;
+    bool dragging_ = false;
+
+    int lineHeight_ = 1;
+    int hStep_ = 1;
+    // Widest line without word wrap, and the widths of the first and last
+    // lines, which are the only ones that grow when text is added.
+    qreal maxWidth_ = 0;
+    qreal firstWidth_ = 0;
+    qreal lastWidth_ = 0;
+    bool widthsValid_ = false;
+
+    // Last top line that still fills the view with word wrap; -1 = unknown.
+    mutable int maxTopCache_ = -1;
+    mutable bool viewDirty_ = true;
+    mutable std::vector<VisibleLine> visible_;
+};
+
+} // namespace qv::forms

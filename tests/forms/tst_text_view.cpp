@@ -1,0 +1,463 @@
+#include "forms/text_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using qv::forms::TextView;
+
+namespace {
+
+// The lines a text shows: CR LF, lone CR and lone LF each end a line.
+QStringList splitLines(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("\r\n|\r|\n"));
+    return s.split(re);
+}
+
+QStringList viewLines(const TextView &v)
+{
+    QStringList out;
+    for (int i = 0; i < v.lineCount(); ++i)
+        out << v.lineText(i);
+    return out;
+}
+
+// The line holding each position, counted on the plain string.
+int referenceLineOf(const QString &s, int pos)
+{
+    int line = 0;
+    for (int i = 0; i < pos; ++i) {
+        if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')))
+            if (i + 1 <= pos)
+                ++line;
+    }
+    return line;
+}
+
+QString logLine(int i)
+{
+    return QStringLiteral("%1:%2:%3 line %4 of the activity log, some more words to reach the usual width\r\n")
+        .arg(i / 3600 % 24)
+        .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'))
+        .arg(i);
+}
+
+} // namespace
+
+class TstTextView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void edits_data();
+    void edits();
+    void randomEditsMatchPlainString();
+    void prependKeepsCaretSelectionAndScroll();
+    void setTextClamps();
+    void copyIsExact();
+    void typing_data();
+    void typing();
+    void readOnlyRefusesEditing();
+    void navigationKeys();
+    void mouseSelection();
+    void wrapAndHorizontalScroll();
+    void newestLineIsPaintedAtTop();
+    void manyPrependsStayCompact();
+};
+
+// Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
+void TstTextView::edits_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("CR then LF joins into one CR LF") << QStringList{"<\nb", "<a\r"};
+    QTest::newRow("piece without break joins first line") << QStringList{"<y\r\n", "<x"};
+    QTest::newRow("empty pieces") << QStringList{"<", "<a", "<", ">", "<b"};
+    QTest::newRow("lone CR") << QStringList{"<\r", "<a\rb", "<\r"};
+    QTest::newRow("lone LF and LF CR") << QStringList{"<\r", "<\n", "<x\n"};
+    QTest::newRow("CR LF split over three pieces") << QStringList{"<\n", "<\r", "<\n", "<\r"};
+    QTest::newRow("into empty text, then break") << QStringList{"<\r\n", "<\r\n"};
+    QTest::newRow("append CR then LF") << QStringList{">a\r", ">\nb", ">\r", ">\n"};
+    QTest::newRow("both ends meet at the seam") << QStringList{"<a\r", ">\n", "<z", ">\r", "<\n"};
+    QTest::newRow("append onto prepended CR") << QStringList{"<x\r", ">\n", ">y"};
+    QTest::newRow("set text resets") << QStringList{"<a\r", "=\n1\r\n2\r", "<\r", ">\n"};
+}
+
+void TstTextView::edits()
+{
+    QFETCH(QStringList, steps);
+    for (bool wrap : {true, false}) {
+        TextView v;
+        v.setWordWrap(wrap);
+        QSignalSpy changed(&v, &TextView::textChanged);
+        QString expected;
+        int changes = 0;
+        for (const QString &step : steps) {
+            const QString piece = step.mid(1);
+            if (step[0] == u'<') {
+                v.prependText(piece);
+                expected = piece + expected;
+            } else if (step[0] == u'>') {
+                v.appendText(piece);
+                expected += piece;
+            } else {
+                v.setText(piece);
+                expected = piece;
+            }
+            changes += piece.isEmpty() && step[0] != u'=' ? 0 : 1;
+        }
+        QCOMPARE(v.text(), expected);
+        QCOMPARE(v.length(), expected.size());
+        QCOMPARE(viewLines(v), splitLines(expected));
+        QCOMPARE(changed.count(), changes);
+    }
+}
+
+void TstTextView::randomEditsMatchPlainString()
+{
+    // Pieces over a small alphabet hit every CR/LF seam many times.
+    QRandomGenerator rng(12345);
+    static const char16_t alphabet[] = u"ab\r\n\r\n ";
+    for (int round = 0; round < 20; ++round) {
+        TextView v;
+        v.setWordWrap(round % 2 == 0);
+        QString expected;
+        for (int step = 0; step < 40; ++step) {
+            QString piece;
+            const int len = rng.bounded(5);
+            for (int i = 0; i < len; ++i)
+                piece += QChar(alphabet[rng.bounded(7)]);
+            if (rng.bounded(3) == 0) {
+                v.appendText(piece);
+                expected += piece;
+            } else {
+                v.prependText(piece);
+                expected.prepend(piece);
+            }
+        }
+        QCOMPARE(v.text(), expected);
+        QCOMPARE(viewLines(v), splitLines(expected));
+        for (int pos = 0; pos <= expected.size(); ++pos)
+            QCOMPARE(v.lineFromPosition(pos), referenceLineOf(expected, pos));
+    }
+}
+
+void TstTextView::prependKeepsCaretSelectionAndScroll()
+{
+    TextView v;
+    v.resize(300, 120);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QString start;
+    for (int i = 0; i < 100; ++i)
+        start += logLine(i);
+    v.setText(start);
+
+    // At the top: new lines arrive above, the view stays at value 0.
+    QCOMPARE(v.verticalScrollBar()->value(), 0);
+    v.prependText(logLine(100));
+    QCOMPARE(v.verticalScrollBar()->value(), 0);
+    QCOMPARE(v.lineText(0), splitLines(logLine(100)).first());
+
+    v.verticalScrollBar()->setValue(40);
+    v.setSelStart(7);
+    v.setSelLength(5);
+    v.verticalScrollBar()->setValue(40); // setSelStart scrolled to the caret
+    const int max = v.verticalScrollBar()->maximum();
+    for (int i = 0; i < 50; ++i)
+        v.prependText(logLine(200 + i));
+    QCOMPARE(v.selStart(), 7);
+    QCOMPARE(v.selLength(), 5);
+    QCOMPARE(v.verticalScrollBar()->value(), 40);
+    QCOMPARE(v.verticalScrollBar()->maximum(), max + 50);
+}
+
+void TstTextView::setTextClamps()
+{
+    TextView v;
+    v.resize(200, 60);
+    v.show();
+    QString big;
+    for (int i = 0; i < 50; ++i)
+        big += logLine(i);
+    v.setText(big);
+    v.setSelStart(big.size() - 10);
+    v.setSelLength(5);
+    QVERIFY(v.verticalScrollBar()->value() > 0);
+
+    v.setText(QStringLiteral("abc"));
+    QCOMPARE(v.selStart(), 3);
+    QCOMPARE(v.selLength(), 0);
+    QCOMPARE(v.verticalScrollBar()->value(), 0);
+    QCOMPARE(v.selText(), QString());
+
+    v.setSelStart(-4);
+    QCOMPARE(v.selStart(), 0);
+    v.setSelLength(99);
+    QCOMPARE(v.selLength(), 3);
+}
+
+void TstTextView::copyIsExact()
+{
+    TextView v;
+    v.setReadOnly(true); // copying works in read-only boxes too
+    v.show();
+    v.setText(QStringLiteral("one\r\ntwo\rthree\nfour"));
+    v.setSelStart(2);
+    v.setSelLength(9);
+    QCOMPARE(v.selText(), QStringLiteral("e\r\ntwo\rth"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&v, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("e\r\ntwo\rth"));
+
+    QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(v.selLength(), v.length());
+    v.copy();
+    QCOMPARE(QApplication::clipboard()->text(), v.text());
+}
+
+// Keys: plain characters are typed; '\n' is Enter, '\b' Backspace, '\x7f' Delete,
+// '<' and '>' the arrows, '{' Shift+Left, '^' Ctrl+V, '~' Ctrl+X.
+void TstTextView::typing_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("Enter gives CR LF") << "" << 0 << 0 << "ab\nc" << "ab\r\nc" << 5;
+    QTest::newRow("typing replaces the selection") << "hello world" << 0 << 5 << "bye" << "bye world" << 3;
+    QTest::newRow("Backspace takes CR LF as one") << "a\r\nb" << 3 << 0 << "\b" << "ab" << 1;
+    QTest::newRow("Delete takes CR LF as one") << "a\r\nb" << 1 << 0 << "\x7f" << "ab" << 1;
+    QTest::newRow("Right steps over CR LF") << "a\r\nb" << 1 << 0 << ">x" << "a\r\nxb" << 4;
+    QTest::newRow("typing at the front") << "log\r\n" << 0 << 0 << "new " << "new log\r\n" << 4;
+    QTest::newRow("typing at the end") << "x\r" << 2 << 0 << "\ny" << "x\r\r\ny" << 5;
+    QTest::newRow("shift-select then cut and paste")
+        << "abc def" << 7 << 0 << "{{{~<<<<^" << "defabc " << 3;
+}
+
+void TstTextView::typing()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    TextView v;
+    v.show();
+    v.setFocus();
+    v.setText(initial);
+    v.setSelStart(selStart);
+    v.setSelLength(selLength);
+    QSignalSpy changed(&v, &TextView::textChanged);
+    for (QChar k : keys) {
+        switch (k.unicode()) {
+        case '\n': QTest::keyClick(&v, Qt::Key_Return); break;
+        case '\b': QTest::keyClick(&v, Qt::Key_Backspace); break;
+        case 0x7f: QTest::keyClick(&v, Qt::Key_Delete); break;
+        case '<': QTest::keyClick(&v, Qt::Key_Left); break;
+        case '>': QTest::keyClick(&v, Qt::Key_Right); break;
+        case '{': QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier); break;
+        case '^': QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier); break;
+        case '~': QTest::keyClick(&v, Qt::Key_X, Qt::ControlModifier); break;
+        default: QTest::keyClicks(&v, QString(k)); break;
+        }
+    }
+    QCOMPARE(v.text(), expected);
+    QCOMPARE(viewLines(v), splitLines(expected));
+    QCOMPARE(v.selStart(), caret);
+    QCOMPARE(v.selLength(), 0);
+    QVERIFY(changed.count() > 0);
+}
+
+void TstTextView::readOnlyRefusesEditing()
+{
+    TextView v;
+    v.setReadOnly(true);
+    v.show();
+    v.setFocus();
+    v.setText(QStringLiteral("keep\r\nme"));
+    v.setSelStart(2);
+    v.setSelLength(2);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QSignalSpy changed(&v, &TextView::textChanged);
+    QTest::keyClicks(&v, QStringLiteral("xyz"));
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete})
+        QTest::keyClick(&v, k);
+    QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&v, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(v.text(), QStringLiteral("keep\r\nme"));
+    QCOMPARE(changed.count(), 0);
+    // The program still changes it.
+    v.prependText(u"new\r\n");
+    QCOMPARE(v.lineText(0), QStringLiteral("new"));
+}
+
+void TstTextView::navigationKeys()
+{
+    TextView v;
+    v.resize(250, 80);
+    v.show();
+    v.setFocus();
+    QString s;
+    for (int i = 0; i < 60; ++i)
+        s += logLine(i);
+    v.setText(s);
+    QScrollBar *vb = v.verticalScrollBar();
+
+    // Putting the caret at the end scrolls to the newest text.
+    v.setSelStart(v.length());
+    QCOMPARE(vb->value(), vb->maximum());
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(v.selStart(), 0);
+    QCOMPARE(vb->value(), 0);
+    QTest::keyClick(&v, Qt::Key_PageDown);
+    QVERIFY(vb->value() > 0);
+    QVERIFY(v.selStart() > 0);
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(v.selStart() + v.selLength(), v.length());
+    QCOMPARE(vb->value(), vb->maximum());
+
+    // Wheel scrolling moves the view, not the caret.
+    const int caret = v.caretPosition();
+    QWheelEvent up(QPointF(10, 10), v.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &up);
+    QVERIFY(vb->value() < vb->maximum());
+    QCOMPARE(v.caretPosition(), caret);
+
+    // Shift+Right over a CR LF selects both characters.
+    v.setText(QStringLiteral("a\r\nb"));
+    v.setSelStart(1);
+    QTest::keyClick(&v, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(v.selText(), QStringLiteral("\r\n"));
+    QTest::keyClick(&v, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(v.selStart(), 0);
+    QCOMPARE(v.selText(), QStringLiteral("a"));
+}
+
+void TstTextView::mouseSelection()
+{
+    TextView v;
+    v.setWordWrap(false);
+    v.resize(300, 100);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.setText(QStringLiteral("first line\r\nsecond words here\r\nthird"));
+    const int h = QFontMetrics(v.font()).height();
+    QWidget *vp = v.viewport();
+
+    // A click left of the second row puts the caret at that line's start.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(1, 1 + h + h / 2));
+    QCOMPARE(v.selStart(), 12);
+    QCOMPARE(v.selLength(), 0);
+
+    // Double-click on "words" selects the word.
+    const int x = QFontMetrics(v.font()).horizontalAdvance(QStringLiteral("second wo")) + 2;
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(x, 1 + h + h / 2));
+    QCOMPARE(v.selText(), QStringLiteral("words"));
+
+    // Dragging from the start of line 0 to far right of line 1 selects across the break.
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, 1 + h / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(290, 1 + h + h / 2), vp->mapToGlobal(QPointF(290, 1 + h + h / 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(290, 1 + h + h / 2));
+    QCOMPARE(v.selText(), QStringLiteral("first line\r\nsecond words here"));
+}
+
+void TstTextView::wrapAndHorizontalScroll()
+{
+    const QString longLine = QStringLiteral("word ").repeated(60);
+
+    TextView nowrap;
+    nowrap.setWordWrap(false);
+    nowrap.resize(200, 80);
+    nowrap.show();
+    QVERIFY(nowrap.horizontalScrollBar()->isVisible());
+    nowrap.setText(QStringLiteral("short\r\n"));
+    QCOMPARE(nowrap.horizontalScrollBar()->maximum(), 0);
+    nowrap.prependText(QString(longLine + QStringLiteral("\r\n")));
+    const int afterLine = nowrap.horizontalScrollBar()->maximum();
+    QVERIFY(afterLine > 0);
+    // The joined first line grows the range too.
+    nowrap.prependText(longLine);
+    QVERIFY(nowrap.horizontalScrollBar()->maximum() > afterLine);
+    // End on a long line scrolls right.
+    nowrap.setFocus();
+    nowrap.setSelStart(0);
+    QTest::keyClick(&nowrap, Qt::Key_End);
+    QVERIFY(nowrap.horizontalScrollBar()->value() > 0);
+
+    TextView wrap;
+    wrap.resize(200, 80);
+    wrap.show();
+    wrap.setFocus();
+    QVERIFY(!wrap.horizontalScrollBar()->isVisible());
+    wrap.setText(longLine + QStringLiteral("\r\nnext"));
+    QCOMPARE(wrap.horizontalScrollBar()->maximum(), 0);
+    // Down moves to the next row of the same wrapped line, not to the next line.
+    wrap.setSelStart(0);
+    QTest::keyClick(&wrap, Qt::Key_Down);
+    QCOMPARE(wrap.lineFromPosition(wrap.selStart()), 0);
+    QVERIFY(wrap.selStart() > 0);
+
+    // Turning wrap off measures the lines already there.
+    wrap.setWordWrap(false);
+    QVERIFY(wrap.horizontalScrollBar()->maximum() > 0);
+}
+
+void TstTextView::newestLineIsPaintedAtTop()
+{
+    TextView v;
+    v.resize(300, 60);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    const QColor base = v.palette().color(QPalette::Base);
+    const int h = QFontMetrics(v.font()).height();
+    auto inkInFirstRow = [&] { // right of where the caret is drawn
+        const QImage img = v.viewport()->grab().toImage();
+        for (int y = 1; y < 1 + h; ++y)
+            for (int x = 4; x < img.width(); ++x)
+                if (img.pixelColor(x, y) != base)
+                    return true;
+        return false;
+    };
+    v.setText(QStringLiteral("\r\nold"));
+    QVERIFY(!inkInFirstRow());
+    v.prependText(u"MMMM");
+    QTRY_VERIFY(inkInFirstRow());
+}
+
+void TstTextView::manyPrependsStayCompact()
+{
+    TextView v;
+    v.resize(543, 52);
+    v.show();
+    const int lines = 200000;
+    qsizetype chars = 0;
+    for (int i = 0; i < lines; ++i) {
+        const QString l = logLine(i);
+        chars += l.size();
+        v.prependText(l);
+        if (i % 5000 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCOMPARE(v.length(), chars);
+    QCOMPARE(v.lineCount(), lines + 1);
+    QCOMPARE(v.lineText(0), splitLines(logLine(lines - 1)).first());
+    QCOMPARE(v.lineText(lines - 1), splitLines(logLine(0)).first());
+    QCOMPARE(v.lineText(lines), QString());
+    QVERIFY2(v.storeBytes() / lines <= 300, QByteArray::number(qulonglong(v.storeBytes() / lines)));
+}
+
+QTEST_MAIN(TstTextView)
+#include "tst_text_view.moc"
