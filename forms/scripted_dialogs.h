@@ -47,9 +47,12 @@ public:
         inputCalls.append({prompt, titleOrApplication(title), defaultText});
         if (inputAnswers.empty())
             return defaultText;
-        auto answer = inputAnswers.front();
+        const bool cancelled = !inputAnswers.front().has_value();
+        const QString text = inputAnswers.front().value_or(QString());
         inputAnswers.pop_front();
-        return answer;
+        if (cancelled)
+            return std::nullopt;
+        return text;
     }
 };
 
