@@ -4,12 +4,12 @@
 
 namespace qv::forms {
 
-QFont designFont(const FontSpec& spec)
+QFont designFont(const FontSpec& design)
 {
-    const QString face = QString::fromLatin1(spec.face);
+    const QString face = QString::fromLatin1(design.face);
     QFont font(face);
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
+    font.setPointSizeF(design.points);
+    font.setBold(design.bold);
     font.setItalic(false);
     font.setUnderline(false);
     if (face.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0) {

@@ -14,6 +14,6 @@ struct FontSpec {
     bool bold = false;
 };
 
-QFont designFont(const FontSpec& spec);
+QFont designFont(const FontSpec& design);
 
 } // namespace qv::forms
