@@ -111,7 +111,7 @@ void TextView::storePrepend(QStringView piece)
     // tail joined to the old first line, whose width is known.
     for (int i = 0; i < added; ++i) {
         const qreal w = advance(store_.lineStart(i), store_.lineEnd(i));
-        maxWidth_ = std::max(maxWidth_, w);
+        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
         if (i == 0)
             firstWidth_ = w;
     }
@@ -122,7 +122,7 @@ void TextView::storePrepend(QStringView piece)
         firstWidth_ = joined;
     if (added == lineCount() - 1)
         lastWidth_ = joined;
-    maxWidth_ = std::max(maxWidth_, joined);
+    maxWidth_ = std::max(maxWidth_, shownWidth(joined, store_.lineEnd(added) - s));
 }
 
 void TextView::storeAppend(QStringView piece)
@@ -137,7 +137,7 @@ void TextView::storeAppend(QStringView piece)
     const int n = lineCount();
     for (int i = joinedLine + 1; i < n; ++i) {
         const qreal w = advance(store_.lineStart(i), store_.lineEnd(i));
-        maxWidth_ = std::max(maxWidth_, w);
+        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
         if (i == n - 1)
             lastWidth_ = w;
     }
@@ -148,7 +148,7 @@ void TextView::storeAppend(QStringView piece)
         lastWidth_ = joined;
     if (joinedLine == 0)
         firstWidth_ = joined;
-    maxWidth_ = std::max(maxWidth_, joined);
+    maxWidth_ = std::max(maxWidth_, shownWidth(joined, e - store_.lineStart(joinedLine)));
 }
 
 void TextView::afterTextChange()
@@ -217,7 +217,7 @@ void TextView::measureLines(int first, int last)
     last = std::min(last, n - 1);
     for (int i = std::max(0, first); i <= last; ++i) {
         const qreal w = fm.horizontalAdvance(store_.lineText(i));
-        maxWidth_ = std::max(maxWidth_, w);
+        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
         if (i == 0)
             firstWidth_ = w;
         if (i == n - 1)
@@ -322,11 +322,39 @@ int TextView::textLeft() const { return kMarginX - (wrap_ ? 0 : hOffset_); }
 
 int TextView::visibleRows() const { return std::max(1, (viewport()->height() - kMarginY) / lineHeight_); }
 
-std::unique_ptr<QTextLayout> TextView::layoutLine(int line) const
+int TextView::pieceCount(int line) const
+{
+    const int length = store_.lineEnd(line) - store_.lineStart(line);
+    return std::max(1, (length + kPieceChars - 1) / kPieceChars);
+}
+
+TextView::Piece TextView::piece(int line, int index) const
 {
     const int start = store_.lineStart(line);
     const int end = store_.lineEnd(line);
-    auto layout = std::make_unique<QTextLayout>(store_.mid(start, end - start), font(), viewport());
+    const int count = std::max(1, (end - start + kPieceChars - 1) / kPieceChars);
+    const int first = (end - start) - (count - 1) * kPieceChars; // 0..kPieceChars
+    if (index <= 0)
+        return {start, start + first};
+    const int s = start + first + (index - 1) * kPieceChars;
+    return {s, std::min(end, s + kPieceChars)};
+}
+
+int TextView::pieceOf(int line, int pos) const
+{
+    const int count = pieceCount(line);
+    if (count == 1)
+        return 0;
+    const Piece first = piece(line, 0);
+    if (pos < first.end)
+        return 0;
+    return std::min(count - 1, 1 + (pos - first.end) / kPieceChars);
+}
+
+std::unique_ptr<QTextLayout> TextView::layoutPiece(int line, int index) const
+{
+    const Piece range = piece(line, index);
+    auto layout = std::make_unique<QTextLayout>(store_.mid(range.start, range.end - range.start), font(), viewport());
     QTextOption opt;
     opt.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout->setTextOption(opt);
@@ -346,11 +374,32 @@ std::unique_ptr<QTextLayout> TextView::layoutLine(int line) const
     return layout;
 }
 
-int TextView::rowsOf(int line) const
+int TextView::rowsOf(int line, int cap) const
+{
+    const int count = pieceCount(line);
+    if (!wrap_)
+        return count;
+    int rows = 0;
+    for (int k = 0; k < count && rows < cap; ++k)
+        rows += std::max(1, layoutPiece(line, k)->lineCount());
+    return rows;
+}
+
+int TextView::rowsBefore(int line, int index) const
 {
     if (!wrap_)
-        return 1;
-    return std::max(1, layoutLine(line)->lineCount());
+        return index;
+    int rows = 0;
+    for (int k = 0; k < index; ++k)
+        rows += std::max(1, layoutPiece(line, k)->lineCount());
+    return rows;
+}
+
+// The scroll width a line needs: a line longer than a piece is shown in
+// pieces, so it counts with the width of a piece's share of it.
+qreal TextView::shownWidth(qreal width, int length) const
+{
+    return length > kPieceChars ? width * kPieceChars / length : width;
 }
 
 void TextView::invalidateView()
@@ -359,7 +408,7 @@ void TextView::invalidateView()
     viewport()->update();
 }
 
-// Lays out the lines on screen, from the top line down to the bottom edge.
+// Lays out the pieces on screen, from the top row down to the bottom edge.
 void TextView::ensureVisible() const
 {
     if (!viewDirty_)
@@ -370,16 +419,32 @@ void TextView::ensureVisible() const
     const int height = viewport()->height();
     int y = kMarginY;
     for (int line = std::clamp(topLine_, 0, n - 1); line < n && y < height; ++line) {
-        VisibleLine v;
-        v.line = line;
-        v.start = store_.lineStart(line);
-        v.end = store_.lineEnd(line);
-        v.layout = layoutLine(line);
-        const int rows = std::max(1, v.layout->lineCount());
-        const int skip = line == topLine_ ? std::clamp(topRow_, 0, rows - 1) : 0;
-        v.y = y - skip * lineHeight_;
-        y = v.y + rows * lineHeight_;
-        visible_.push_back(std::move(v));
+        const int count = pieceCount(line);
+        int skip = line == topLine_ ? std::max(0, topRow_) : 0;
+        int k = 0;
+        if (!wrap_) { // one row a piece
+            k = std::min(skip, count - 1);
+            skip = 0;
+        }
+        for (; k < count && y < height; ++k) {
+            VisibleLine v;
+            const Piece range = piece(line, k);
+            v.line = line;
+            v.start = range.start;
+            v.end = range.end;
+            v.lastPiece = k == count - 1;
+            v.layout = layoutPiece(line, k);
+            const int rows = std::max(1, v.layout->lineCount());
+            if (skip >= rows && !v.lastPiece) {
+                skip -= rows;
+                continue;
+            }
+            skip = std::min(skip, rows - 1);
+            v.y = y - skip * lineHeight_;
+            y = v.y + rows * lineHeight_;
+            skip = 0;
+            visible_.push_back(std::move(v));
+        }
     }
 }
 
@@ -413,12 +478,12 @@ void TextView::paintEvent(QPaintEvent *)
         }
         v.layout->draw(&p, origin, sel);
         // A selected line break shows as a small block after the line.
-        if (e > v.end && s <= v.end && v.line < lastLine && v.layout->lineCount() > 0) {
+        if (v.lastPiece && e > v.end && s <= v.end && v.line < lastLine && v.layout->lineCount() > 0) {
             const QTextLine row = v.layout->lineAt(v.layout->lineCount() - 1);
             p.fillRect(QRectF(origin.x() + row.x() + row.naturalTextWidth(), v.y + row.y(), breakWidth, lineHeight_),
                        pal.brush(QPalette::Highlight));
         }
-        if (v.line == caretLine) {
+        if (v.line == caretLine && caret_ >= v.start && (caret_ < v.end || v.lastPiece)) {
             const int idx = std::clamp(caret_ - v.start, 0, v.end - v.start);
             v.layout->drawCursor(&p, origin, idx, 1);
         }
@@ -430,16 +495,14 @@ void TextView::paintEvent(QPaintEvent *)
 int TextView::maxTopLine() const
 {
     const int n = lineCount();
-    if (!wrap_)
-        return std::max(0, n - visibleRows());
     if (maxTopCache_ >= 0)
         return maxTopCache_;
-    // With word wrap: walk up from the last line until the view is full.
+    // Walk up from the last line until the view is full.
     const int avail = visibleRows();
     int used = 0;
     int line = n - 1;
     while (line >= 0) {
-        const int r = rowsOf(line);
+        const int r = rowsOf(line, avail - used + 1);
         if (used + r > avail && line != n - 1)
             break;
         used += r;
@@ -502,7 +565,7 @@ void TextView::scrollRows(int d)
     int row = topRow_;
     const int mt = maxTopLine();
     while (d > 0) {
-        const int rows = rowsOf(line);
+        const int rows = rowsOf(line, row + d + visibleRows() + 1);
         const int limit = line < mt ? rows - 1 : (line == lineCount() - 1 ? std::max(0, rows - visibleRows()) : 0);
         if (row + d <= limit) {
             row += d;
@@ -536,11 +599,12 @@ void TextView::scrollRows(int d)
 void TextView::ensureCaretVisible()
 {
     const int line = store_.lineOf(caret_);
-    const int start = store_.lineStart(line);
-    const auto layout = layoutLine(line);
-    const int idx = std::clamp(caret_ - start, 0, store_.lineEnd(line) - start);
+    const int k = pieceOf(line, caret_);
+    const Piece range = piece(line, k);
+    const auto layout = layoutPiece(line, k);
+    const int idx = std::clamp(caret_ - range.start, 0, range.end - range.start);
     const QTextLine tl = layout->lineForTextPosition(idx);
-    const int row = tl.isValid() ? tl.lineNumber() : 0;
+    const int row = rowsBefore(line, k) + (tl.isValid() ? tl.lineNumber() : 0);
 
     if (line < topLine_ || (line == topLine_ && row < topRow_)) {
         setTop(line, row);
@@ -550,9 +614,9 @@ void TextView::ensureCaretVisible()
         if (line == topLine_) {
             count = row - topRow_ + 1;
         } else {
-            count = rowsOf(topLine_) - topRow_;
+            count = rowsOf(topLine_, topRow_ + avail + 1) - topRow_;
             for (int ln = topLine_ + 1; ln < line && count <= avail; ++ln)
-                count += rowsOf(ln);
+                count += rowsOf(ln, avail + 1);
             count += row + 1;
         }
         if (count > avail) {
@@ -729,8 +793,10 @@ void TextView::setCaret(int pos, bool keepAnchor)
 void TextView::moveVertical(int rows, bool keepAnchor)
 {
     int line = store_.lineOf(caret_);
-    auto layout = layoutLine(line);
-    const int idx = std::clamp(caret_ - store_.lineStart(line), 0, store_.lineEnd(line) - store_.lineStart(line));
+    int k = pieceOf(line, caret_);
+    auto layout = layoutPiece(line, k);
+    const Piece here = piece(line, k);
+    const int idx = std::clamp(caret_ - here.start, 0, here.end - here.start);
     const QTextLine tl = layout->lineForTextPosition(idx);
     if (!tl.isValid())
         return;
@@ -738,19 +804,29 @@ void TextView::moveVertical(int rows, bool keepAnchor)
         desiredX_ = tl.cursorToX(idx);
     int target = tl.lineNumber() + rows;
     const int last = lineCount() - 1;
-    while (target < 0 && line > 0) {
-        --line;
-        layout = layoutLine(line);
+    while (target < 0 && (k > 0 || line > 0)) {
+        if (k > 0) {
+            --k;
+        } else {
+            --line;
+            k = pieceCount(line) - 1;
+        }
+        layout = layoutPiece(line, k);
         target += layout->lineCount();
     }
-    while (target >= layout->lineCount() && line < last) {
+    while (target >= layout->lineCount() && (k < pieceCount(line) - 1 || line < last)) {
         target -= layout->lineCount();
-        ++line;
-        layout = layoutLine(line);
+        if (k < pieceCount(line) - 1) {
+            ++k;
+        } else {
+            ++line;
+            k = 0;
+        }
+        layout = layoutPiece(line, k);
     }
     target = std::clamp(target, 0, layout->lineCount() - 1);
     const qreal x = desiredX_;
-    const int pos = store_.lineStart(line) + layout->lineAt(target).xToCursor(x);
+    const int pos = piece(line, k).start + layout->lineAt(target).xToCursor(x);
     setCaret(pos, keepAnchor);
     desiredX_ = x;
 }
@@ -850,9 +926,10 @@ void TextView::keyPressEvent(QKeyEvent *e)
             return;
         }
         const int line = store_.lineOf(caret_);
-        const int start = store_.lineStart(line);
-        const int len = store_.lineEnd(line) - start;
-        const auto layout = layoutLine(line);
+        const int k = pieceOf(line, caret_);
+        const int start = piece(line, k).start;
+        const int len = piece(line, k).end - start;
+        const auto layout = layoutPiece(line, k);
         const QTextLine tl = layout->lineForTextPosition(std::clamp(caret_ - start, 0, len));
         if (!tl.isValid())
             return;

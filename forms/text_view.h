@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -91,16 +92,34 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // A line is shown in pieces of at most kPieceChars characters, counted
+    // from the line's end: no layout ever takes more than one piece, and
+    // putting text in front of a long line changes only its first piece.
+    // Without word wrap each piece is one row.
+    static constexpr int kPieceChars = 4096;
+    struct Piece {
+        int start = 0;
+        int end = 0;
+    };
+
     struct VisibleLine {
         int line = 0;
-        int start = 0;
-        int end = 0; // content end, before the line break
-        int y = 0;   // top of the layout in viewport coordinates
+        int start = 0;  // the piece's range in the text
+        int end = 0;    // content end, before the line break for the last piece
+        bool lastPiece = true;
+        int y = 0;      // top of the layout in viewport coordinates
         std::unique_ptr<QTextLayout> layout;
     };
 
-    std::unique_ptr<QTextLayout> layoutLine(int line) const;
-    int rowsOf(int line) const;
+    int pieceCount(int line) const;
+    Piece piece(int line, int index) const;
+    int pieceOf(int line, int pos) const;
+    std::unique_ptr<QTextLayout> layoutPiece(int line, int index) const;
+    // Screen rows of a line; counting stops once `cap` is reached.
+    int rowsOf(int line, int cap = INT_MAX) const;
+    // Rows of the pieces before `index`.
+    int rowsBefore(int line, int index) const;
+    qreal shownWidth(qreal width, int length) const;
     int visibleRows() const;
     qreal wrapWidth() const;
     int textLeft() const;

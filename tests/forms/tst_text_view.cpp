@@ -68,6 +68,8 @@ private slots:
     void wrapAndHorizontalScroll();
     void newestLineIsPaintedAtTop();
     void manyPrependsStayCompact();
+    void longLineIsShownInPieces_data();
+    void longLineIsShownInPieces();
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
@@ -457,6 +459,48 @@ void TstTextView::manyPrependsStayCompact()
     QCOMPARE(v.lineText(lines - 1), splitLines(logLine(0)).first());
     QCOMPARE(v.lineText(lines), QString());
     QVERIFY2(v.storeBytes() / lines <= 300, QByteArray::number(qulonglong(v.storeBytes() / lines)));
+}
+
+void TstTextView::longLineIsShownInPieces_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("no wrap") << false;
+    QTest::newRow("wrap") << true;
+}
+
+// Data without line breaks keeps joining the first line. Showing it must
+// cost a piece of the line, not the whole line, or each paint grows with
+// what was received (this run took minutes when the line was laid out whole).
+void TstTextView::longLineIsShownInPieces()
+{
+    QFETCH(bool, wrap);
+    TextView v;
+    v.setWordWrap(wrap);
+    v.resize(543, 254);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QStringList pieces;
+    for (int i = 0; i < 3000; ++i) {
+        pieces.prepend(QString(999, QChar(u'a' + i % 26)) + QLatin1Char('/'));
+        v.prependText(pieces.first());
+        if (i % 100 == 0)
+            v.viewport()->repaint();
+    }
+    const QString expected = pieces.join(QString());
+    QCOMPARE(v.lineCount(), 1);
+    QCOMPARE(v.text(), expected);
+
+    // The caret still reaches every character: the end by keyboard, and a
+    // click on the second row lands in the line beyond the first row.
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(v.selStart(), expected.size());
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(5, v.fontMetrics().height() * 3 / 2));
+    QVERIFY(v.selStart() > 0);
+    QVERIFY(v.selStart() < expected.size());
+    if (!wrap)
+        QVERIFY(v.horizontalScrollBar()->maximum() < 100000);
 }
 
 QTEST_MAIN(TstTextView)
