@@ -5,7 +5,9 @@
 #include "net/local_host.h"
 #include "tests/support/lang_file_writer.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,7 @@ private slots:
     void designState();
     void keyboardOrderFollowsOrderNumbers();
     void loadNamesHelpFileAndLoadsLanguage();
+    void helpKeyOpensHelpFileWhenItExists();
     void loadFailureEndsBeforeTheWindow_data();
     void loadFailureEndsBeforeTheWindow();
     void activationTexts_data();
@@ -202,6 +205,35 @@ void MainWindowTest::loadNamesHelpFileAndLoadsLanguage()
     QCOMPARE(program.window->language().index, 2);
     QCOMPARE(program.ends, 0);
     QVERIFY(program.dialogs.msgCalls.isEmpty());
+}
+
+// Receives what the program hands to the desktop's viewer.
+class Viewer : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+void MainWindowTest::helpKeyOpensHelpFileWhenItExists()
+{
+    Program program;
+    QVERIFY(program.start());
+    program.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+    Viewer viewer;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+
+    QTest::keyClick(program.window.get(), Qt::Key_F1);
+    QVERIFY(viewer.opened.isEmpty());
+
+    QFile help(program.dir.filePath(QStringLiteral("QRVN.HLP")));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    QTest::keyClick(program.window.get(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(viewer.opened, QList<QUrl>{QUrl::fromLocalFile(program.window->helpFile())});
 }
 
 void MainWindowTest::loadFailureEndsBeforeTheWindow_data()
