@@ -70,7 +70,7 @@ pids+=($app)
 box=$(wait_window '^Quorvane RS-232$') || fail "no message box"
 if xdotool search --name 'v\.2025\.0' >/dev/null 2>&1; then fail "main window shown"; fi
 xdotool search --name '^RS-232$' >/dev/null 2>&1 && fail "main window shown"
-xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
 xdotool key Return
 for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then fail "program still running after the box was closed"; fi
