@@ -11,9 +11,14 @@
 #include "forms/text_box.h"
 #include "forms/timer.h"
 #include "lang/lang_table.h"
+#include "serial/backend.h"
+#include "serial/comm.h"
+#include "serial/serial_tab.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 namespace qv::app {
 
@@ -23,7 +28,11 @@ namespace qv::app {
 class RS232 : public QWidget {
     Q_OBJECT
 public:
-    explicit RS232(forms::AppServices services, QWidget* parent = nullptr);
+    // `serialBackend` stands in for the real serial device (tests); null
+    // takes the real one.
+    explicit RS232(forms::AppServices services,
+                   std::unique_ptr<serial::SerialBackend> serialBackend = nullptr,
+                   QWidget* parent = nullptr);
     ~RS232() override;
 
     // Load: names the help file and loads the language table. Returns
@@ -43,6 +52,7 @@ public:
     QString helpFile() const { return m_helpFile; }
     const lang::Language& language() const { return m_language; }
     QString lang(int block, int entry) const { return m_language.text(block, entry); }
+    serial::SerialTab& serialTab() { return *m_serial; }
 
     // The controls, by their design names.
     forms::TabControl* SSTab1;
@@ -115,6 +125,8 @@ public:
     forms::CommandButton* cmdSrvEnviar;
     forms::TextBox* txtServerMsg;
     forms::Timer* Timer1;
+    // Components without a visible form.
+    serial::Comm* Comm1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -122,6 +134,7 @@ protected:
 
 private:
     void buildControls();
+    void buildSerialTab(std::unique_ptr<serial::SerialBackend> backend);
     void wireEvents();
     void showHelp();
     void dispatch(const char* handler, const std::function<void()>& body);
@@ -130,6 +143,7 @@ private:
     QString m_helpFile;
     lang::Language m_language;
     bool m_activated = false;
+    std::unique_ptr<serial::SerialTab> m_serial;
 };
 
 } // namespace qv::app

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace qv {
+class Clock;
+}
+
 namespace qv::forms {
 
 class DialogService;
@@ -16,6 +20,17 @@ struct AppServices {
     DialogService* dialogs = nullptr;
     // Ends the program (the real one quits the event loop).
     std::function<void()> endProgram;
+    // Where the activity logs take the time from; null: the system clock.
+    const Clock* clock = nullptr;
+};
+
+// Shows the busy (hourglass) pointer application-wide while it lives.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 // The program's folder followed by a file name, with the platform's separator.

@@ -132,6 +132,19 @@ void TextBox::prependText(QStringView piece)
         m_line->setText(piece.toString() + m_line->text());
 }
 
+void TextBox::appendText(QStringView piece)
+{
+    if (m_view)
+        m_view->appendText(piece);
+    else
+        m_line->setText(m_line->text() + piece.toString());
+}
+
+int TextBox::textLength() const
+{
+    return m_view ? int(m_view->length()) : int(m_line->text().size());
+}
+
 int TextBox::selStart() const
 {
     if (m_view)

@@ -33,6 +33,9 @@ public:
     // Puts text in front of the whole old text (multi-line boxes: the
     // cost does not depend on what the box holds).
     void prependText(QStringView piece);
+    // Adds text at the end, with the same cost promise.
+    void appendText(QStringView piece);
+    int textLength() const;
 
     int selStart() const;
     void setSelStart(int position);

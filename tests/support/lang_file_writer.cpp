@@ -31,7 +31,7 @@ QString numberedLanguageSource(int languages, int current)
         switch (block) {
         case 72: return 44;
         case 73: return 11;
-        case 74: return 16;
+        case 74: return 19;
         default: return -1;
         }
     };

@@ -1,0 +1,102 @@
+// Capturing received data, and reading it reply by reply.
+#include "serial/serial_tab.h"
+
+#include "common/error.h"
+#include "common/numeric.h"
+#include "forms/dialogs.h"
+#include "serial/comm.h"
+#include "serial/comm_errors.h"
+
+#include <cmath>
+
+namespace qv::serial {
+
+void SerialTab::ComCapt()
+{
+    if (m_capturing)
+        return;  // the running capture takes the new data in its next pass
+    m_capturing = true;
+    capturePass();
+}
+
+void SerialTab::endCapture()
+{
+    m_pause.stop();
+    m_capturing = false;
+}
+
+// Runs one step of the capture under its error trap. A failed read is shown
+// and the capture goes on with the next step; any other error ends the capture.
+bool SerialTab::captureStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const PlatformError& error) {
+        if (error.number != kErrReadFailed) {
+            endCapture();
+            return false;
+        }
+        m_services.dialogs->msgBox(QStringLiteral("RS232. ComCapt()\n\n") + error.source + u'\n' +
+                                       QString::number(error.number) + QStringLiteral(".- ") +
+                                       error.description,
+                                   forms::MsgButtons::Ok, forms::MsgIcon::None);
+        return true;
+    }
+}
+
+void SerialTab::capturePass()
+{
+    bool waiting = false;
+    if (!captureStep([&] { waiting = m_comm.InBufferCount() >= 1; }))
+        return;
+    if (!waiting) {
+        endCapture();  // quiet for one pause: the capture is over
+        return;
+    }
+
+    for (;;) {
+        if (!captureStep([&] { waiting = m_comm.InBufferCount() >= 1; }))
+            return;
+        if (!waiting)
+            break;
+        QByteArray piece;  // stays empty when the read fails
+        if (!captureStep([&] { piece = m_comm.Input(); }))
+            return;
+        m_comBuffer.append(piece);
+        m_comMemory.append(piece);
+    }
+
+    m_c.lblLeido->setCaption(QString::number(m_comBuffer.size()));
+    m_c.lblLeido->refresh();
+    m_c.lblMemLeido->setCaption(QString::number(m_comMemory.size()));
+    m_c.lblMemLeido->refresh();
+
+    // The pause: the next pass comes after 100 ms, and the window keeps
+    // handling events meanwhile.
+    m_pause.start();
+}
+
+void SerialTab::CmdLeer_Click()
+{
+    // The terminator's code, compared unrounded: a fraction matches nothing.
+    const double terminator = numericValue(m_c.cbTerm->text());
+    qsizetype end = -1;
+    if (terminator >= 0 && terminator <= 255 && std::floor(terminator) == terminator)
+        end = m_comBuffer.indexOf(char(int(terminator)));
+
+    QByteArray reply;
+    if (end >= 0) {
+        reply = m_comBuffer.take(end + 1);
+        reply.append("<T>\r\n");
+    } else {
+        reply = m_comBuffer.take(m_comBuffer.size());
+    }
+    m_c.lblLeido->setCaption(QString::number(m_comBuffer.size()));
+
+    reply.replace(QByteArrayView("\0", 1), QByteArrayView("chr(0)"));
+    m_c.Text2->appendText(QString::fromLatin1(reply));
+    m_c.Text2->setSelStart(m_c.Text2->textLength());
+}
+
+}  // namespace qv::serial

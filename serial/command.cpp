@@ -1,0 +1,22 @@
+// The command box and the send button.
+#include "serial/serial_tab.h"
+
+#include "common/blanks.h"
+#include "common/codes.h"
+#include "serial/comm.h"
+
+namespace qv::serial {
+
+void SerialTab::txtComando_Change()
+{
+    const QString command = trimTrailingBlanks(m_c.txtComando->text()).toString();
+    m_c.CmdEnviar->setCaption(lang(73, 1) + u' ' + QString::number(ExpandCodes(command).size()));
+}
+
+void SerialTab::CmdEnviar_Click()
+{
+    const QString command = trimTrailingBlanks(m_c.txtComando->text()).toString();
+    m_comm.setOutput(ExpandCodes(command));
+}
+
+}  // namespace qv::serial

@@ -1,0 +1,64 @@
+// Opening and closing the port.
+#include "serial/serial_tab.h"
+
+#include "common/blanks.h"
+#include "common/error.h"
+#include "common/numeric.h"
+#include "forms/dialogs.h"
+#include "serial/comm.h"
+
+namespace qv::serial {
+
+void SerialTab::CmdAbrir_Click()
+{
+    try {
+        m_comm.setCommPort(wholeTextToInt16(m_c.Text3->text()));
+        m_comm.setSettings(trimBlanks(m_c.cbBaudios->text()).toString() + u',' +
+                           trimBlanks(m_c.cbParam->text()).toString());
+        m_comm.setInputLen(0);
+        m_comm.setRThreshold(roundToInt16(numericValue(m_c.txtNivel->text())));
+        m_comm.setParityReplace(QString());
+        m_comm.setInBufferSize(roundToInt16(numericValue(m_c.Buff->text())));
+        m_comm.setRTSEnable(m_c.Check1->value() == 1);
+        m_comm.setDTREnable(m_c.Check2->value() == 1);
+        m_comm.setHandshaking(roundToInt32(numericValue(QStringView(m_c.cbProto->text()).left(1))));
+        m_comm.setPortOpen(true);
+
+        m_c.Text2->setVisible(true);
+        m_c.Text2->setEnabled(true);
+        for (forms::CommandButton* button :
+             {m_c.CmdEnviar, m_c.CmdLeer, m_c.CmdCerrar, m_c.CmdHexa, m_c.CmdGuardar})
+            button->setEnabled(true);
+        m_c.CmdAbrir->setEnabled(false);
+        m_c.Frame1->setEnabled(false);
+
+        m_comMemory.clear();
+        m_c.lblMemLeido->setCaption(QString::number(m_comMemory.size()));
+        m_c.lblMemLeido->refresh();
+    } catch (const PlatformError& error) {
+        m_services.dialogs->msgBox(error.description + QString::number(error.number) + u'\n' +
+                                       lang(74, 16),
+                                   forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
+    }
+}
+
+void SerialTab::CmdCerrar_Click()
+{
+    m_comm.setPortOpen(false);
+    endCapture();
+
+    m_comBuffer.clear();
+    m_c.lblLeido->setCaption(QStringLiteral("0"));
+
+    m_c.txtMsg->setText(QString());
+    m_c.Text2->setText(QString());
+    m_c.Text2->setVisible(false);
+
+    for (forms::CommandButton* button :
+         {m_c.CmdEnviar, m_c.CmdLeer, m_c.CmdCerrar, m_c.CmdHexa, m_c.CmdGuardar})
+        button->setEnabled(false);
+    m_c.CmdAbrir->setEnabled(true);
+    m_c.Frame1->setEnabled(true);
+}
+
+}  // namespace qv::serial

@@ -1,0 +1,39 @@
+// Saving the capture memory, and printing the window.
+#include "serial/serial_tab.h"
+
+#include "forms/dialogs.h"
+#include "forms/printing.h"
+
+#include <QFile>
+
+namespace qv::serial {
+
+void SerialTab::CmdGuardar_Click()
+{
+    const std::optional<QString> answer = m_services.dialogs->inputBox(
+        lang(73, 9), QString(), forms::inProgramFolder(m_services.programFolder,
+                                                       QStringLiteral("RS232.DAT")));
+    if (!answer || answer->isEmpty())
+        return;
+
+    const forms::BusyPointer busy;
+    QFile file(*answer);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write(m_comMemory) == m_comMemory.size() &&
+                       file.write("\r\n", 2) == 2 && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    if (!saved)
+        showMessage(17, *answer + u'\n' + why);
+}
+
+void SerialTab::CmdImprimir_Click()
+{
+    const forms::PrintResult result = forms::printClientArea(m_window);
+    if (result.outcome == forms::PrintOutcome::NoPrinter)
+        showMessage(18, result.reason);
+    else if (result.outcome == forms::PrintOutcome::Failed)
+        showMessage(19, result.reason);
+}
+
+}  // namespace qv::serial

@@ -1,0 +1,46 @@
+#include "serial/serial_tab.h"
+
+#include "common/log_line.h"
+#include "forms/dialogs.h"
+#include "serial/comm.h"
+
+namespace qv::serial {
+
+namespace {
+
+// The pause between two capture passes.
+constexpr int kCapturePauseMs = 100;
+
+const Clock& systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+}  // namespace
+
+SerialTab::SerialTab(const SerialControls& controls, Comm& comm, const lang::Language& language,
+                     const forms::AppServices& services, QWidget& window)
+    : m_c(controls), m_comm(comm), m_language(language), m_services(services), m_window(window)
+{
+    if (!m_services.clock)
+        m_services.clock = &systemClock();
+    // A monotonic timer: the pause ends after 100 ms whatever the time of day does.
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    m_pause.setInterval(kCapturePauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &SerialTab::capturePass);
+}
+
+void SerialTab::log(int entry)
+{
+    m_c.txtMsg->prependText(logLine(*m_services.clock, lang(74, entry)));
+}
+
+void SerialTab::showMessage(int entry, const QString& detail)
+{
+    const QString text = detail.isEmpty() ? lang(74, entry) : lang(74, entry) + u'\n' + detail;
+    m_services.dialogs->msgBox(text, forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
+}
+
+}  // namespace qv::serial

@@ -1,0 +1,623 @@
+#include "app/main_window.h"
+
+#include "common/log_line.h"
+#include "forms/scripted_dialogs.h"
+#include "serial/comm_errors.h"
+#include "tests/support/lang_file_writer.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_serial.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace qv;
+using qv::app::RS232;
+
+namespace {
+
+struct FixedClock final : Clock {
+    QTime timeOfDay() const override { return QTime(9, 15, 0); }
+};
+
+// The program in a temp folder with the numbered test language, loaded and
+// activated; the serial device is a real pty linked as COM1, or a scripted one.
+struct Terminal {
+    QTemporaryDir dir;
+    forms::ScriptedDialogs dialogs;
+    FixedClock clock;
+    int ends = 0;
+    test::PtyPair pty;
+    test::ScriptedSerial* fake = nullptr;
+    std::unique_ptr<RS232> window;
+
+    enum class Device { Pty, Scripted };
+
+    explicit Terminal(Device device = Device::Pty)
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("IAu"));
+        test::writeUtf16Le(dir.filePath(QStringLiteral("IAu/QXLang.IAU")),
+                           test::numberedLanguageSource());
+        std::unique_ptr<serial::SerialBackend> backend;
+        if (device == Device::Scripted) {
+            auto scripted = std::make_unique<test::ScriptedSerial>();
+            fake = scripted.get();
+            backend = std::move(scripted);
+        } else {
+            test::linkPort(dir.path(), 1, pty.slaveName());
+        }
+        window = std::make_unique<RS232>(
+            forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }, &clock},
+            std::move(backend));
+        window->Form_Load();
+        window->Form_Activate();
+    }
+
+    serial::SerialTab& tab() { return window->serialTab(); }
+
+    // A click as the user makes it: nothing happens on a disabled button.
+    static void press(forms::CommandButton* button)
+    {
+        static_cast<QAbstractButton*>(button->widget())->click();
+    }
+
+    bool open()
+    {
+        press(window->CmdAbrir);
+        return window->Comm1->PortOpen();
+    }
+
+    // Plays the instrument: sends bytes and waits until a capture has taken them.
+    bool receive(const QByteArray& bytes)
+    {
+        const qsizetype before = tab().ComMemory().size();
+        if (fake)
+            fake->receive(bytes);
+        else if (!pty.write(bytes))
+            return false;
+        return QTest::qWaitFor(
+            [&] { return tab().ComMemory().size() == before + bytes.size() && !tab().capturing(); },
+            5000);
+    }
+
+    QByteArray sent()
+    {
+        QByteArray all;
+        (void)QTest::qWaitFor([&] {
+            all += pty.readAvailable();
+            return false;
+        }, 200);
+        return all;
+    }
+};
+
+QString box(const QString& description, int number)
+{
+    return description + QString::number(number) + QStringLiteral("\n74/16/2");
+}
+
+}  // namespace
+
+class SerialTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openSendCaptureReadClose();
+    void openFailures_data();
+    void openFailures();
+    void openWritesTheSettings();
+    void sendCaption_data();
+    void sendCaption();
+    void read_data();
+    void read();
+    void reopenEmptiesTheMemory();
+    void lineEvents_data();
+    void lineEvents();
+    void newestLogLineFirst();
+    void unlistedEvent_data();
+    void unlistedEvent();
+    void codeView();
+    void save_data();
+    void save();
+    void saveFailureChangesNothing();
+    void windowAnswersDuringAStream();
+    void lostDeviceGivesOneReadError();
+};
+
+void SerialTabTest::openSendCaptureReadClose()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+
+    for (forms::Control* on : std::initializer_list<forms::Control*>{
+             w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa, w.CmdGuardar, w.Text2})
+        QVERIFY2(on->enabled(), qPrintable(on->name()));
+    QVERIFY(w.Text2->visible());
+    QVERIFY(!w.CmdAbrir->enabled());
+    QVERIFY(!w.Frame1->enabled());
+    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("0"));
+
+    w.txtComando->setText(QStringLiteral("AT/013   "));
+    QCOMPARE(w.CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
+    Terminal::press(w.CmdEnviar);
+    QCOMPARE(t.sent(), QByteArray("AT\r"));
+    QCOMPARE(w.txtMsg->text(), QString());
+
+    QVERIFY(t.receive("OK\r12\r"));
+    QCOMPARE(w.lblLeido->caption(), QStringLiteral("6"));
+    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("6"));
+
+    w.cbTerm->setText(QStringLiteral("13"));
+    Terminal::press(w.CmdLeer);
+    QCOMPARE(w.Text2->text(), QStringLiteral("OK\r<T>\r\n"));
+    QCOMPARE(w.lblLeido->caption(), QStringLiteral("3"));
+    QCOMPARE(w.Text2->selStart(), w.Text2->textLength());
+    Terminal::press(w.CmdLeer);
+    QCOMPARE(w.Text2->text(), QStringLiteral("OK\r<T>\r\n12\r<T>\r\n"));
+
+    Terminal::press(w.CmdCerrar);
+    QVERIFY(!w.Comm1->PortOpen());
+    QCOMPARE(w.Text2->text(), QString());
+    QVERIFY(!w.Text2->visible());
+    QVERIFY(w.Text2->enabled());
+    QCOMPARE(w.txtMsg->text(), QString());
+    QCOMPARE(w.lblLeido->caption(), QStringLiteral("0"));
+    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("6"));
+    QCOMPARE(t.tab().ComMemory(), QByteArray("OK\r12\r"));
+    for (forms::Control* off : std::initializer_list<forms::Control*>{
+             w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa, w.CmdGuardar})
+        QVERIFY2(!off->enabled(), qPrintable(off->name()));
+    QVERIFY(w.CmdAbrir->enabled());
+    QVERIFY(w.Frame1->enabled());
+}
+
+void SerialTabTest::openFailures_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("storedPort");
+
+    QTest::newRow("missing port") << "7" << "1" << "1024" << "N,8,1"
+        << box(QStringLiteral("The port COM7 (/dev/ttyS6) does not exist "), 8002) << 7;
+    QTest::newRow("empty port") << "" << "1" << "1024" << "N,8,1"
+        << box(QStringLiteral("Type mismatch"), 13) << 1;
+    QTest::newRow("port not a number") << "x1" << "1" << "1024" << "N,8,1"
+        << box(QStringLiteral("Type mismatch"), 13) << 1;
+    QTest::newRow("level above 32767") << "1" << "40000" << "1024" << "N,8,1"
+        << box(QStringLiteral("Overflow"), 6) << 1;
+    QTest::newRow("buffer above 32767") << "1" << "1" << "99999" << "N,8,1"
+        << box(QStringLiteral("Overflow"), 6) << 1;
+    QTest::newRow("refused settings, port stored") << "2" << "1" << "1024" << "X,8,1"
+        << box(QStringLiteral("Invalid Settings \"9600,X,8,1\": the parity must be N, E, O, M or S "),
+               380) << 2;
+}
+
+void SerialTabTest::openFailures()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, level);
+    QFETCH(QString, buffer);
+    QFETCH(QString, parameters);
+    QFETCH(QString, message);
+    QFETCH(int, storedPort);
+
+    Terminal t;
+    RS232& w = *t.window;
+    w.Text3->setText(port);
+    w.txtNivel->setText(level);
+    w.Buff->setText(buffer);
+    w.cbParam->setText(parameters);
+    QVERIFY(!t.open());
+
+    QCOMPARE(t.dialogs.msgCalls.size(), 1);
+    const auto& call = t.dialogs.msgCalls.front();
+    QCOMPARE(call.prompt, message);
+    QCOMPARE(call.icon, forms::MsgIcon::Exclamation);
+    QCOMPARE(call.buttons, forms::MsgButtons::Ok);
+    QCOMPARE(call.title, forms::kApplicationTitle);
+    QCOMPARE(w.Comm1->CommPort(), storedPort);
+    QVERIFY(w.CmdAbrir->enabled());
+    QVERIFY(w.Frame1->enabled());
+    QVERIFY(!w.CmdCerrar->enabled());
+    QVERIFY(!w.Text2->visible());
+
+    // The user corrects the setting and opens again.
+    w.Text3->setText(QStringLiteral("1"));
+    w.txtNivel->setText(QStringLiteral("1"));
+    w.Buff->setText(QStringLiteral("1024"));
+    w.cbParam->setText(QStringLiteral("N,8,1"));
+    QVERIFY(t.open());
+}
+
+void SerialTabTest::openWritesTheSettings()
+{
+    Terminal t(Terminal::Device::Scripted);
+    RS232& w = *t.window;
+    w.Text3->setText(QStringLiteral(" 3 "));
+    w.cbBaudios->setListIndex(10);
+    w.cbParam->setText(QStringLiteral("  E,7,2 "));
+    w.txtNivel->setText(QStringLiteral(" 2.5 bytes"));
+    w.Buff->setText(QStringLiteral("&H800"));
+    w.Check1->setValue(1);
+    w.Check2->setValue(2);  // grayed counts as off
+    w.cbProto->setListIndex(2);
+    QVERIFY(t.open());
+
+    const serial::PortConfig& config = *t.fake->opened;
+    QCOMPARE(config.portName, QStringLiteral("COM3"));
+    QCOMPARE(config.device, QStringLiteral("/dev/ttyS2"));
+    QCOMPARE(w.Comm1->Settings(), QStringLiteral("115200,E,7,2"));
+    QCOMPARE(config.line, (serial::LineSettings{115200, 'E', 7, serial::StopBits::Two}));
+    QCOMPARE(w.Comm1->InputLen(), 0);
+    QCOMPARE(w.Comm1->RThreshold(), 2);
+    QCOMPARE(w.Comm1->ParityReplace(), QString());
+    QCOMPARE(w.Comm1->InBufferSize(), 2048);
+    QVERIFY(config.rts);
+    QVERIFY(!config.dtr);
+    QCOMPARE(config.handshake, serial::Handshake::RtsCts);
+}
+
+void SerialTabTest::sendCaption_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("empty") << "" << "73/01/2 0" << QByteArray();
+    QTest::newRow("trailing blanks dropped, leading kept") << "  AB  " << "73/01/2 4"
+                                                          << QByteArray("  AB");
+    QTest::newRow("slash code") << "/047013" << "73/01/2 4" << QByteArray("/013");
+    QTest::newRow("printable code stays") << "/065" << "73/01/2 4" << QByteArray("/065");
+    QTest::newRow("high bytes") << "/127/255/000" << "73/01/2 3" << QByteArray("\x7f\xff\0", 3);
+    QTest::newRow("above one byte") << QString(QChar(0x20AC)) << "73/01/2 1" << QByteArray("?");
+}
+
+void SerialTabTest::sendCaption()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, sent);
+
+    Terminal t;
+    QVERIFY(t.open());
+    t.window->txtComando->setText(QStringLiteral("x"));
+    t.window->txtComando->setText(command);
+    QCOMPARE(t.window->CmdEnviar->caption(), caption);
+    Terminal::press(t.window->CmdEnviar);
+    QCOMPARE(t.sent(), sent);
+    QCOMPARE(t.window->txtComando->text(), command);
+    QCOMPARE(t.window->CmdEnviar->caption(), caption);
+}
+
+void SerialTabTest::read_data()
+{
+    QTest::addColumn<QByteArray>("pending");
+    QTest::addColumn<QString>("terminator");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("nothing pending") << QByteArray() << "13" << "" << "0";
+    QTest::newRow("no terminator: all of it") << QByteArray("abc") << "13" << "abc" << "0";
+    QTest::newRow("terminator first") << QByteArray("\rabc") << "13" << "\r<T>\r\n" << "3";
+    QTest::newRow("LF after CR stays") << QByteArray("OK\r\n") << "13" << "OK\r<T>\r\n" << "1";
+    QTest::newRow("LF terminator") << QByteArray("a\rb\nc") << "10" << "a\rb\n<T>\r\n" << "1";
+    QTest::newRow("not a number: NUL ends")
+        << QByteArray("a\0b", 3) << "x" << "achr(0)<T>\r\n" << "1";
+    QTest::newRow("NUL inside a reply")
+        << QByteArray("a\0b\n", 4) << "10" << "achr(0)b\n<T>\r\n" << "0";
+    QTest::newRow("fraction matches nothing") << QByteArray("ab\r") << "13.5" << "ab\r" << "0";
+    QTest::newRow("hexadecimal code") << QByteArray("ab\rc") << "&HD" << "ab\r<T>\r\n" << "1";
+    QTest::newRow("byte 255") << QByteArray("a\xff" "b") << "255"
+                              << QString::fromLatin1("a\xff<T>\r\n") << "1";
+}
+
+void SerialTabTest::read()
+{
+    QFETCH(QByteArray, pending);
+    QFETCH(QString, terminator);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    if (!pending.isEmpty())
+        QVERIFY(t.receive(pending));
+    w.cbTerm->setText(terminator);
+    Terminal::press(w.CmdLeer);
+    QCOMPARE(w.Text2->text(), shown);
+    QCOMPARE(w.lblLeido->caption(), left);
+    QCOMPARE(w.Text2->selStart(), w.Text2->textLength());
+    QCOMPARE(t.tab().ComMemory(), pending);
+}
+
+void SerialTabTest::reopenEmptiesTheMemory()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    QVERIFY(t.receive("first"));
+    Terminal::press(w.CmdCerrar);
+    QCOMPARE(t.tab().ComMemory(), QByteArray("first"));
+    QVERIFY(t.open());
+    QCOMPARE(t.tab().ComMemory(), QByteArray());
+    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("0"));
+    QVERIFY(t.receive("second"));
+    QCOMPARE(t.tab().ComMemory(), QByteArray("second"));
+}
+
+void SerialTabTest::lineEvents_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("cts");
+
+    // What changes: 0 CTS, 1 DSR, 2 CD, 3 ring, 4.. the counts in order.
+    QTest::newRow("CTS") << 0 << "" << "True";
+    QTest::newRow("DSR") << 1 << "9:15:00 74/02/2\r\n" << "";
+    QTest::newRow("CD") << 2 << "9:15:00 74/03/2\r\n" << "";
+    QTest::newRow("ring") << 3 << "" << "";
+    QTest::newRow("break") << 4 << "9:15:00 74/06/2\r\n" << "";
+    QTest::newRow("framing") << 5 << "9:15:00 74/09/2\r\n" << "";
+    QTest::newRow("overrun") << 6 << "9:15:00 74/10/2\r\n" << "";
+    QTest::newRow("buffer overflow") << 7 << "9:15:00 74/12/2\r\n" << "";
+    QTest::newRow("parity") << 8 << "9:15:00 74/13/2\r\n" << "";
+}
+
+void SerialTabTest::lineEvents()
+{
+    QFETCH(int, change);
+    QFETCH(QString, log);
+    QFETCH(QString, cts);
+
+    Terminal t(Terminal::Device::Scripted);
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    QTest::qWait(120);  // the first look at the line only learns its state
+    serial::ModemLines& lines = *t.fake->status.lines;
+    serial::LineCounts& counts = *t.fake->status.counts;
+    switch (change) {
+    case 0: lines.cts = true; break;
+    case 1: lines.dsr = true; break;
+    case 2: lines.cd = true; break;
+    case 3: lines.ring = true; break;
+    case 4: ++counts.breaks; break;
+    case 5: ++counts.framing; break;
+    case 6: ++counts.overruns; break;
+    case 7: ++counts.bufferOverruns; break;
+    case 8: ++counts.parity; break;
+    }
+    if (!log.isEmpty())
+        QTRY_COMPARE(w.txtMsg->text(), log);
+    if (!cts.isEmpty())
+        QTRY_COMPARE(w.Text7->text(), cts);
+    QTest::qWait(120);
+    QCOMPARE(w.txtMsg->text(), log);
+    QCOMPARE(w.Text7->text(), cts);
+    QVERIFY(t.dialogs.msgCalls.isEmpty());
+}
+
+void SerialTabTest::newestLogLineFirst()
+{
+    Terminal t(Terminal::Device::Scripted);
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    t.fake->report(serial::ev::kDsr);
+    t.fake->report(serial::ev::kTxFull);
+    t.fake->report(serial::ev::kEof);
+    QCOMPARE(w.txtMsg->text(),
+             QStringLiteral("9:15:00 74/05/2\r\n9:15:00 74/14/2\r\n9:15:00 74/02/2\r\n"));
+    Terminal::press(w.CmdCerrar);
+    QCOMPARE(w.txtMsg->text(), QString());
+}
+
+void SerialTabTest::unlistedEvent_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<forms::MsgResult>("answer");
+    QTest::addColumn<int>("ends");
+
+    QTest::newRow("1011, OK") << 1011 << forms::MsgResult::Ok << 0;
+    QTest::newRow("1011, Cancel") << 1011 << forms::MsgResult::Cancel << 1;
+    QTest::newRow("1005, Cancel") << 1005 << forms::MsgResult::Cancel << 1;
+}
+
+void SerialTabTest::unlistedEvent()
+{
+    QFETCH(int, code);
+    QFETCH(forms::MsgResult, answer);
+    QFETCH(int, ends);
+
+    Terminal t(Terminal::Device::Scripted);
+    QVERIFY(t.open());
+    t.dialogs.msgAnswers.push_back(answer);
+    t.fake->report(qint16(code));
+    QCOMPARE(t.dialogs.msgCalls.size(), 1);
+    QCOMPARE(t.dialogs.msgCalls[0].prompt, QString::number(code) + QStringLiteral(" 74/15/2"));
+    QCOMPARE(t.dialogs.msgCalls[0].buttons, forms::MsgButtons::OkCancel);
+    QCOMPARE(t.dialogs.msgCalls[0].icon, forms::MsgIcon::None);
+    QCOMPARE(t.dialogs.msgCalls[0].title, forms::kApplicationTitle);
+    QCOMPARE(t.ends, ends);
+    QCOMPARE(t.window->txtMsg->text(), QString());
+}
+
+void SerialTabTest::codeView()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+
+    // An empty box still toggles.
+    Terminal::press(w.CmdHexa);
+    QCOMPARE(t.tab().CodeView(), -1);
+    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/07/2"));
+    Terminal::press(w.CmdHexa);
+    QCOMPARE(t.tab().CodeView(), 0);
+    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/05/2"));
+
+    QVERIFY(t.receive("A/B\r\n\xe9"));
+    w.cbTerm->setText(QStringLiteral("300"));
+    Terminal::press(w.CmdLeer);
+    const QString plain = QString::fromLatin1("A/B\r\n\xe9");
+    QCOMPARE(w.Text2->text(), plain);
+    Terminal::press(w.CmdHexa);
+    QCOMPARE(w.Text2->text(), QStringLiteral("A/047B/013/010/233"));
+
+    // A reply read while the code form shows is appended as plain text.
+    QVERIFY(t.receive("/x"));
+    Terminal::press(w.CmdLeer);
+    QCOMPARE(w.Text2->text(), QStringLiteral("A/047B/013/010/233/x"));
+    Terminal::press(w.CmdHexa);
+    QCOMPARE(w.Text2->text(), plain + QChar(0));
+    QCOMPARE(t.tab().ComMemory(), QByteArray("A/B\r\n\xe9/x"));
+
+    // Closing empties the box but keeps the view.
+    Terminal::press(w.CmdHexa);
+    Terminal::press(w.CmdCerrar);
+    QCOMPARE(w.Text2->text(), QString());
+    QCOMPARE(t.tab().CodeView(), -1);
+    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/07/2"));
+    QVERIFY(t.open());
+    Terminal::press(w.CmdHexa);
+    QCOMPARE(t.tab().CodeView(), 0);
+}
+
+void SerialTabTest::save_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("existing");
+
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QTest::newRow("empty capture") << QByteArray() << false;
+    QTest::newRow("every byte value") << everyByte << false;
+    QTest::newRow("replaces an existing file") << QByteArray("new\r\n") << true;
+}
+
+void SerialTabTest::save()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(bool, existing);
+
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    if (!received.isEmpty())
+        QVERIFY(t.receive(received));
+    w.cbTerm->setText(QStringLiteral("10"));
+    Terminal::press(w.CmdLeer);  // reading changes nothing that is saved
+
+    const QString path = t.dir.filePath(QStringLiteral("capture.dat"));
+    if (existing) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, 'x'));
+    }
+    t.dialogs.inputAnswers.push_back(path);
+    Terminal::press(w.CmdGuardar);
+
+    QCOMPARE(t.dialogs.inputCalls.size(), 1);
+    QCOMPARE(t.dialogs.inputCalls[0].prompt, QStringLiteral("73/09/2"));
+    QCOMPARE(t.dialogs.inputCalls[0].title, forms::kApplicationTitle);
+    QCOMPARE(t.dialogs.inputCalls[0].defaultText,
+             QDir::toNativeSeparators(t.dir.filePath(QStringLiteral("RS232.DAT"))));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), received + "\r\n");
+    QVERIFY(t.dialogs.msgCalls.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // Cancel, or an emptied answer, writes nothing.
+    QVERIFY(QFile::remove(path));
+    t.dialogs.inputAnswers.push_back(std::nullopt);
+    t.dialogs.inputAnswers.push_back(QString());
+    Terminal::press(w.CmdGuardar);
+    Terminal::press(w.CmdGuardar);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(t.dir.filePath(QStringLiteral("RS232.DAT"))));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void SerialTabTest::saveFailureChangesNothing()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    QVERIFY(t.receive("data"));
+    const QString path = t.dir.filePath(QStringLiteral("no/such/folder/x.dat"));
+    t.dialogs.inputAnswers.push_back(path);
+    Terminal::press(w.CmdGuardar);
+
+    QCOMPARE(t.dialogs.msgCalls.size(), 1);
+    const QString prompt = t.dialogs.msgCalls[0].prompt;
+    QVERIFY2(prompt.startsWith(QStringLiteral("74/17/2\n") + path + u'\n'), qPrintable(prompt));
+    QVERIFY(prompt.size() > QStringLiteral("74/17/2\n").size() + path.size() + 1);
+    QCOMPARE(t.dialogs.msgCalls[0].icon, forms::MsgIcon::Exclamation);
+    QCOMPARE(t.tab().ComMemory(), QByteArray("data"));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A stream that never pauses for 100 ms: the capture keeps running, and the
+// user's clicks are still handled meanwhile.
+void SerialTabTest::windowAnswersDuringAStream()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    w.cbTerm->setText(QStringLiteral("10"));
+    QByteArray all;
+    int line = 0;
+    QTimer instrument;
+    QObject::connect(&instrument, &QTimer::timeout, [&] {
+        const QByteArray piece = QByteArray::number(line++) + '\n';
+        all += piece;
+        t.pty.write(piece);
+    });
+    instrument.start(20);
+    QTRY_VERIFY(t.tab().capturing());
+    QTRY_VERIFY(line > 10);
+    QVERIFY(t.tab().capturing());
+    Terminal::press(w.CmdLeer);
+    QVERIFY(w.Text2->text().startsWith(QStringLiteral("0\n<T>\r\n")));
+    QTRY_VERIFY(line > 20);
+    QVERIFY(t.tab().capturing());
+    instrument.stop();
+    QTRY_VERIFY(!t.tab().capturing());
+    QCOMPARE(t.tab().ComMemory(), all);
+    Terminal::press(w.CmdCerrar);
+    QVERIFY(!w.Comm1->PortOpen());
+}
+
+void SerialTabTest::lostDeviceGivesOneReadError()
+{
+    Terminal t;
+    RS232& w = *t.window;
+    QVERIFY(t.open());
+    QVERIFY(t.receive("before"));
+    t.pty.closeMaster();
+    QTRY_COMPARE(t.dialogs.msgCalls.size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(t.dialogs.msgCalls.size(), 1);
+    const auto& call = t.dialogs.msgCalls[0];
+    QCOMPARE(call.prompt, QStringLiteral("RS232. ComCapt()\n\nQuorvane RS-232\n8020.- "
+                                         "Reading from the port failed: the device is gone "));
+    QCOMPARE(call.icon, forms::MsgIcon::None);
+    QCOMPARE(call.buttons, forms::MsgButtons::Ok);
+    QCOMPARE(t.tab().ComMemory(), QByteArray("before"));
+    Terminal::press(w.CmdCerrar);
+    QVERIFY(!w.Comm1->PortOpen());
+    QVERIFY(w.CmdAbrir->enabled());
+}
+
+QTEST_MAIN(SerialTabTest)
+#include "tst_serial_tab.moc"
