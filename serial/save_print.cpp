@@ -31,7 +31,7 @@ void SerialTab::CmdImprimir_Click()
 {
     const forms::PrintResult result = forms::printClientArea(m_window);
     if (result.outcome == forms::PrintOutcome::NoPrinter)
-        showMessage(18, result.reason);
+        showMessage(18, QString());
     else if (result.outcome == forms::PrintOutcome::Failed)
         showMessage(19, result.reason);
 }

@@ -86,20 +86,8 @@ void PrintingTest::printsTheWindowFittedToThePage()
     QVERIFY(job.startsWith("%!PS"));
     QVERIFY(job.contains("\n%%Pages: 1\n"));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
-        QSKIP("the job arrived; ghostscript (gs) is needed to look at the page");
-    const QString jobPath = m_spooler.outputFolder() + QStringLiteral("/job");
-    const QString pngPath = m_spooler.outputFolder() + QStringLiteral("/page.png");
-    QProcess gs;
-    gs.setProcessChannelMode(QProcess::MergedChannels);
-    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                    QStringLiteral("-dNOPAUSE"), QStringLiteral("-dFirstPage=1"),
-                                    QStringLiteral("-dLastPage=1"), QStringLiteral("-sDEVICE=png16m"),
-                                    QStringLiteral("-r20"), QStringLiteral("-o"), pngPath, jobPath});
-    QVERIFY(gs.waitForFinished(60000));
-    QVERIFY2(gs.exitCode() == 0, gs.readAll().constData());
-    const QImage page(pngPath);
-    QVERIFY(!page.isNull());
+    const QImage page = m_spooler.renderFirstPage(20);
+    QVERIFY2(!page.isNull(), qPrintable(m_spooler.errorText()));
 
     // The window's colour fills the middle of the page; the page above it is blank.
     const QPoint middle(page.width() / 2, page.height() / 2);

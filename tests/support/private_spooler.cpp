@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <pwd.h>
@@ -212,6 +213,22 @@ QString PrivateSpooler::errorText() const
             text += QStringLiteral("\ncupsd log:\n") + QString::fromLocal8Bit(bytes.right(4000));
     }
     return text;
+}
+
+QImage PrivateSpooler::renderFirstPage(int dpi)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty()) {
+        fail(QStringLiteral("ghostscript (gs) is not installed"));
+        return {};
+    }
+    const QString pngPath = outputFolder() + QStringLiteral("/page.png");
+    if (!run(QStringLiteral("gs"),
+             {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+              QStringLiteral("-dNOPAUSE"), QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+              QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi), QStringLiteral("-o"),
+              pngPath, outputFolder() + QStringLiteral("/job")}))
+        return {};
+    return QImage(pngPath);
 }
 
 } // namespace qv::test

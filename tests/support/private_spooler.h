@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -38,6 +39,10 @@ public:
     // Waits until the queue is idle and the job's file is written; its bytes,
     // or empty when none arrived in time.
     QByteArray waitForOutput(int timeoutMs);
+
+    // The job's first page rendered by ghostscript at `dpi`; null when gs
+    // is missing or fails (errorText() says why).
+    QImage renderFirstPage(int dpi);
 
     // What went wrong last, with the scheduler's own log, for test messages.
     QString errorText() const;
