@@ -76,7 +76,7 @@ signals:
     void lost();
     // An event the device reports by its code (the component's OnComm codes),
     // for systems that signal line events themselves rather than being polled.
-    void event(qint16 code);
+    void lineEvent(qint16 code);
 };
 
 }  // namespace qv::serial

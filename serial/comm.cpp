@@ -21,7 +21,7 @@ Comm::Comm(std::unique_ptr<SerialBackend> backend, DeviceResolver resolve, QObje
     m_backend->setParent(nullptr);
     connect(m_backend.get(), &SerialBackend::readyRead, this, &Comm::onReadyRead);
     connect(m_backend.get(), &SerialBackend::lost, this, &Comm::onLost);
-    connect(m_backend.get(), &SerialBackend::event, this, [this](qint16 code) {
+    connect(m_backend.get(), &SerialBackend::lineEvent, this, [this](qint16 code) {
         if (m_open)
             raise(code);
     });

@@ -41,7 +41,7 @@ public:
         incoming += bytes;
         emit readyRead();
     }
-    void report(qint16 code) { emit event(code); }
+    void report(qint16 code) { emit lineEvent(code); }
     void lose()
     {
         isOpen = false;
