@@ -4,6 +4,8 @@
 #include "serial/line_settings.h"
 #include "serial/os_lines.h"
 
+#include <QFileInfo>
+
 namespace qv::serial {
 
 namespace {
@@ -55,6 +57,13 @@ QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
 
 void QtSerialBackend::open(const PortConfig& config)
 {
+#ifndef Q_OS_WIN
+    // Checked first: Qt's busy lock is taken before it looks at the device,
+    // so a missing device could otherwise read as busy.
+    if (!QFileInfo::exists(config.device))
+        throw commError(kErrPortNotFound,
+                        QStringLiteral("The port %1 does not exist").arg(describe(config)));
+#endif
     m_port.setPortName(config.device);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const auto error = m_port.error();

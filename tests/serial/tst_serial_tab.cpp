@@ -126,6 +126,7 @@ private slots:
     void save();
     void saveFailureChangesNothing();
     void windowAnswersDuringAStream();
+    void burstAbove32767BytesIsTakenWhole();
     void lostDeviceGivesOneReadError();
 };
 
@@ -596,6 +597,19 @@ void SerialTabTest::windowAnswersDuringAStream()
     QCOMPARE(t.tab().ComMemory(), all);
     Terminal::press(w.CmdCerrar);
     QVERIFY(!w.Comm1->PortOpen());
+}
+
+// More waiting than a 16-bit count holds must not read as "nothing waiting".
+void SerialTabTest::burstAbove32767BytesIsTakenWhole()
+{
+    Terminal t(Terminal::Device::Scripted);
+    QVERIFY(t.open());
+    QByteArray burst;
+    for (int i = 0; i < 100000; ++i)
+        burst.append(char(i * 7));
+    QVERIFY(t.receive(burst));
+    QCOMPARE(t.tab().ComMemory(), burst);
+    QCOMPARE(t.window->lblLeido->caption(), QStringLiteral("100000"));
 }
 
 void SerialTabTest::lostDeviceGivesOneReadError()

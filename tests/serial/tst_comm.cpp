@@ -1,0 +1,721 @@
+#include "serial/comm.h"
+#include "serial/comm_errors.h"
+#include "serial/line_settings.h"
+#include "serial/port_names.h"
+#include "serial/qt_backend.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scripted_serial.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include <sys/resource.h>
+
+using namespace qv;
+using namespace qv::serial;
+using qv::test::PtyPair;
+using qv::test::ScriptedSerial;
+
+namespace qv::serial {
+
+char* toString(const LineSettings& s)
+{
+    return QTest::toString(settingsText(s));
+}
+
+}  // namespace qv::serial
+
+namespace {
+
+constexpr int kWait = 3000;  // ms; generous, so a loaded machine does not fail the test
+constexpr int kQuiet = 150;  // ms; three line polls, to show nothing more comes
+
+using Action = std::function<void(Comm&)>;
+
+// The error `act` was refused with, if any.
+std::optional<PlatformError> refusal(const std::function<void()>& act)
+{
+    try {
+        act();
+    } catch (const PlatformError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+QByteArray allByteValues()
+{
+    QByteArray bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = char(i);
+    return bytes;
+}
+
+QByteArray pseudoRandomBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator gen(20240601);
+    gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Every property's value, to show a refused write changed nothing.
+QStringList state(const Comm& comm)
+{
+    return {QString::number(comm.CommPort()), comm.Settings(), QString::number(comm.InputLen()),
+            QString::number(comm.RThreshold()), comm.ParityReplace(),
+            QString::number(comm.InBufferSize()), QString::number(comm.RTSEnable()),
+            QString::number(comm.DTREnable()), QString::number(comm.Handshaking()),
+            QString::number(comm.PortOpen())};
+}
+
+double cpuMs()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3
+        + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+// Writes `data` on the instrument's side in pieces the pseudo-terminal takes
+// without blocking, each once `arrived(total so far)` says the last one came.
+bool feed(PtyPair& pty, const QByteArray& data, const std::function<bool(qsizetype)>& arrived)
+{
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype at = 0; at < data.size(); at += kPiece) {
+        if (!pty.write(data.mid(at, kPiece)))
+            return false;
+        const qsizetype total = std::min(at + kPiece, data.size());
+        if (!QTest::qWaitFor([&] { return arrived(total); }, kWait))
+            return false;
+    }
+    return true;
+}
+
+// The component on the real backend and a pseudo-terminal. Records each
+// event's code and, unless told not to, takes the input on receive events.
+struct OnPty {
+    PtyPair pty;
+    QString device = pty.slaveName();
+    Comm comm{std::make_unique<QtSerialBackend>(), [this](int) { return device; }};
+    QList<qint16> events;
+    QByteArray received;
+    bool readOnReceive = true;
+
+    OnPty()
+    {
+        QObject::connect(&comm, &Comm::OnComm, &comm, [this] {
+            events << comm.CommEvent();
+            if (comm.CommEvent() == ev::kReceive && readOnReceive)
+                received += comm.Input();
+        });
+    }
+
+    void open(qint16 threshold)
+    {
+        comm.setRThreshold(threshold);
+        comm.setPortOpen(true);
+    }
+
+    // What the component sent, once `size` bytes have come (or the wait ran out).
+    QByteArray sent(qsizetype size)
+    {
+        QByteArray got;
+        // A shortfall shows in the comparison that follows.
+        (void)QTest::qWaitFor([&] {
+            got += pty.readAvailable();
+            return got.size() >= size;
+        }, kWait);
+        return got;
+    }
+};
+
+// The component on the scripted device, recording event codes.
+struct OnScript {
+    ScriptedSerial* device = new ScriptedSerial;
+    QList<int> resolved;
+    Comm comm{std::unique_ptr<ScriptedSerial>(device), [this](int port) {
+                  resolved << port;
+                  return QStringLiteral("/dev/scripted%1").arg(port);
+              }};
+    QList<qint16> events;
+    QSignalSpy spy{&comm, &Comm::OnComm};
+
+    OnScript()
+    {
+        QObject::connect(&comm, &Comm::OnComm, &comm, [this] { events << comm.CommEvent(); });
+    }
+
+    // True when no event comes for a few line polls.
+    bool staysQuiet() { return !spy.wait(kQuiet); }
+};
+
+LineStatus reported(ModemLines lines, std::optional<LineCounts> counts = LineCounts{})
+{
+    return {lines, counts};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(LineSettings)
+Q_DECLARE_METATYPE(LineStatus)
+
+class TestComm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseSettings_data();
+    void parseSettings();
+    void deviceForPort();
+    void refusedWrites_data();
+    void refusedWrites();
+    void closingAClosedPortIsHarmless();
+
+    void sendsEachCharacterAsOneByte_data();
+    void sendsEachCharacterAsOneByte();
+    void receivesEveryByteInOrder_data();
+    void receivesEveryByteInOrder();
+    void receiveThreshold_data();
+    void receiveThreshold();
+    void holdsWhatIsNotYetRead();
+    void openFailures_data();
+    void openFailures();
+    void deviceLostWhileOpen_data();
+    void deviceLostWhileOpen();
+
+    void lineEvents_data();
+    void lineEvents();
+    void pollingStopsWhenNothingIsReported_data();
+    void pollingStopsWhenNothingIsReported();
+    void openGoesThroughTheBackend();
+    void eventsWaitForTheHandler();
+};
+
+void TestComm::parseSettings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<LineSettings>("expected");
+    QTest::addColumn<QString>("complaint");  // empty when the text is valid
+
+    const auto valid = [](const char* text, LineSettings s) {
+        QTest::newRow(text) << QString::fromLatin1(text) << s << QString();
+    };
+    valid("9600,N,8,1", {9600, 'N', 8, StopBits::One});
+    valid("115200,e,7,2", {115200, 'E', 7, StopBits::Two});
+    valid(" 300 , O , 5 , 1.5 ", {300, 'O', 5, StopBits::OneAndHalf});
+    valid("150,M,6,1", {150, 'M', 6, StopBits::One});
+    valid("19200,S,8,2", {19200, 'S', 8, StopBits::Two});
+
+    const auto invalid = [](const char* text, const char* complaint) {
+        QTest::newRow(*text ? text : "empty") << QString::fromLatin1(text) << LineSettings{}
+                            << QString::fromLatin1(complaint);
+    };
+    invalid("", "four parts");
+    invalid("9600", "four parts");
+    invalid("9600,N,8,1,1", "four parts");
+    invalid("9600,X,8,1", "parity");
+    invalid("9600,NN,8,1", "parity");
+    invalid("9600,N,9,1", "data bits");
+    invalid("9600,N,4,1", "data bits");
+    invalid("9600,N,8,3", "stop bits");
+    invalid("0,N,8,1", "baud");
+    invalid("-5,N,8,1", "baud");
+    invalid("abc,N,8,1", "baud");
+}
+
+void TestComm::parseSettings()
+{
+    QFETCH(QString, text);
+    QFETCH(LineSettings, expected);
+    QFETCH(QString, complaint);
+
+    Comm comm(std::make_unique<QtSerialBackend>(), [](int) { return QString(); });
+    comm.setSettings(QStringLiteral("2400,O,7,2"));
+
+    if (complaint.isEmpty()) {
+        QCOMPARE(serial::parseSettings(text), expected);
+        QCOMPARE(serial::parseSettings(settingsText(expected)), expected);
+        comm.setSettings(text);
+        QCOMPARE(comm.Settings(), text);
+        return;
+    }
+    const auto error = refusal([&] { serial::parseSettings(text); });
+    QVERIFY(error);
+    QCOMPARE(error->number, kErrInvalidValue);
+    QVERIFY2(error->description.contains(complaint, Qt::CaseInsensitive),
+             qPrintable(error->description));
+
+    const auto refused = refusal([&] { comm.setSettings(text); });
+    QVERIFY(refused);
+    QCOMPARE(refused->number, kErrInvalidValue);
+    QCOMPARE(comm.Settings(), QStringLiteral("2400,O,7,2"));
+}
+
+void TestComm::deviceForPort()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+
+    // Through a chain of links, the device itself.
+    const QString hop = folder.filePath(QStringLiteral("hop"));
+    QVERIFY(QFile::link(pty.slaveName(), hop));
+    QVERIFY(qv::test::linkPort(folder.path(), 3, hop));
+    const QString device = QFileInfo(pty.slaveName()).canonicalFilePath();
+    QCOMPARE(serial::deviceForPort(folder.path(), 3), device);
+
+    QCOMPARE(serial::deviceForPort(folder.path(), 4), QStringLiteral("/dev/ttyS3"));
+
+    QVERIFY(qv::test::linkPort(folder.path(), 5, QStringLiteral("/dev/qv-unplugged")));
+    QCOMPARE(serial::deviceForPort(folder.path(), 5), QStringLiteral("/dev/qv-unplugged"));
+
+    // The component reaches the linked device by its port number.
+    Comm comm(std::make_unique<QtSerialBackend>(),
+              [&](int port) { return serial::deviceForPort(folder.path(), port); });
+    comm.setCommPort(3);
+    comm.setPortOpen(true);
+    comm.setOutput(QStringLiteral("AT\r"));
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT((got += pty.readAvailable()), QByteArray("AT\r"), kWait);
+}
+
+void TestComm::refusedWrites_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<Action>("write");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("CommPort 0") << false << Action([](Comm& c) { c.setCommPort(0); })
+                                << kErrPortNotFound;
+    QTest::newRow("CommPort -1") << false << Action([](Comm& c) { c.setCommPort(-1); })
+                                 << kErrPortNotFound;
+    QTest::newRow("RThreshold -1") << false << Action([](Comm& c) { c.setRThreshold(-1); })
+                                   << kErrInvalidValue;
+    QTest::newRow("InBufferSize 0") << false << Action([](Comm& c) { c.setInBufferSize(0); })
+                                    << kErrInvalidValue;
+    QTest::newRow("InBufferSize -1") << false << Action([](Comm& c) { c.setInBufferSize(-1); })
+                                     << kErrInvalidValue;
+    QTest::newRow("InputLen -1") << false << Action([](Comm& c) { c.setInputLen(-1); })
+                                 << kErrInvalidValue;
+    QTest::newRow("Handshaking 4") << false << Action([](Comm& c) { c.setHandshaking(4); })
+                                   << kErrInvalidValue;
+    QTest::newRow("Handshaking -1") << false << Action([](Comm& c) { c.setHandshaking(-1); })
+                                    << kErrInvalidValue;
+    QTest::newRow("CommPort while open") << true << Action([](Comm& c) { c.setCommPort(2); })
+                                         << kErrPortInUse;
+    QTest::newRow("InBufferSize while open")
+        << true << Action([](Comm& c) { c.setInBufferSize(2048); }) << kErrPortInUse;
+    QTest::newRow("PortOpen twice") << true << Action([](Comm& c) { c.setPortOpen(true); })
+                                    << kErrPortInUse;
+    QTest::newRow("Output closed")
+        << false << Action([](Comm& c) { c.setOutput(QStringLiteral("x")); }) << kErrPortNotOpen;
+    QTest::newRow("Input closed") << false << Action([](Comm& c) { c.Input(); })
+                                  << kErrPortNotOpen;
+    QTest::newRow("InBufferCount closed") << false << Action([](Comm& c) { c.InBufferCount(); })
+                                          << kErrPortNotOpen;
+}
+
+void TestComm::refusedWrites()
+{
+    QFETCH(bool, open);
+    QFETCH(Action, write);
+    QFETCH(int, number);
+
+    OnPty f;
+    if (open)
+        f.open(1);
+    const QStringList before = state(f.comm);
+
+    const auto error = refusal([&] { write(f.comm); });
+    QVERIFY(error);
+    QCOMPARE(error->number, number);
+    QCOMPARE(error->source, QString::fromUtf16(kErrorSource));
+    QVERIFY(!error->description.trimmed().isEmpty());
+    QCOMPARE(state(f.comm), before);
+}
+
+void TestComm::closingAClosedPortIsHarmless()
+{
+    OnPty f;
+    f.comm.setPortOpen(false);
+    QVERIFY(!f.comm.PortOpen());
+    f.open(1);
+    f.comm.setPortOpen(false);
+    f.comm.setPortOpen(false);
+    QVERIFY(!f.comm.PortOpen());
+}
+
+void TestComm::sendsEachCharacterAsOneByte_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("command") << QStringLiteral("AT\r") << QByteArray("AT\r");
+    QTest::newRow("every byte value") << QString::fromLatin1(allByteValues()) << allByteValues();
+    QTest::newRow("beyond Latin-1") << QStringLiteral(u"A\u20acB\u0100") << QByteArray("A?B?");
+}
+
+void TestComm::sendsEachCharacterAsOneByte()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    OnPty f;
+    f.open(1);
+    f.comm.setOutput(text);
+    QCOMPARE(f.sent(bytes.size()), bytes);
+}
+
+void TestComm::receivesEveryByteInOrder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("every byte value") << allByteValues();
+    QTest::newRow("200 KB") << pseudoRandomBytes(200 * 1024);
+}
+
+void TestComm::receivesEveryByteInOrder()
+{
+    QFETCH(QByteArray, bytes);
+
+    OnPty f;
+    f.open(1);
+    QVERIFY(feed(f.pty, bytes, [&](qsizetype total) { return f.received.size() >= total; }));
+    QCOMPARE(f.received.size(), bytes.size());
+    QVERIFY(f.received == bytes);
+    QVERIFY(!f.events.isEmpty());
+    QCOMPARE(f.events.count(ev::kReceive), f.events.size());
+    QCOMPARE(f.comm.InBufferCount(), qint16(0));
+}
+
+void TestComm::receiveThreshold_data()
+{
+    QTest::addColumn<qint16>("threshold");
+    QTest::addColumn<bool>("raisedByThree");  // by three bytes waiting
+    QTest::addColumn<bool>("raisedByFive");   // by two more
+
+    QTest::newRow("off") << qint16(0) << false << false;
+    QTest::newRow("every byte") << qint16(1) << true << true;
+    QTest::newRow("five") << qint16(5) << false << true;
+}
+
+void TestComm::receiveThreshold()
+{
+    QFETCH(qint16, threshold);
+    QFETCH(bool, raisedByThree);
+    QFETCH(bool, raisedByFive);
+
+    OnPty f;
+    f.readOnReceive = false;
+    f.open(threshold);
+
+    QVERIFY(f.pty.write("abc"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.comm.InBufferCount(), qint16(3), kWait);
+    QCOMPARE(!f.events.isEmpty(), raisedByThree);
+
+    const qsizetype before = f.events.size();
+    QVERIFY(f.pty.write("de"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.comm.InBufferCount(), qint16(5), kWait);
+    QCOMPARE(f.events.size() > before, raisedByFive);
+    QCOMPARE(f.events.count(ev::kReceive), f.events.size());
+    QCOMPARE(f.comm.Input(), QByteArray("abcde"));
+}
+
+void TestComm::holdsWhatIsNotYetRead()
+{
+    // Far more than the buffer size asked for, and more than the count can show.
+    const QByteArray bytes = pseudoRandomBytes(40000);
+    OnPty f;
+    f.comm.setInBufferSize(16);
+    f.open(0);
+    QVERIFY(feed(f.pty, bytes, [&](qsizetype total) {
+        return f.comm.InBufferCount() >= std::min<qsizetype>(total, 32767);
+    }));
+    QCOMPARE(f.comm.InBufferCount(), qint16(32767));
+
+    f.comm.setInputLen(4);
+    QCOMPARE(f.comm.Input(), bytes.left(4));
+    f.comm.setInputLen(0);
+    QByteArray rest;
+    QTRY_COMPARE_WITH_TIMEOUT((rest += f.comm.Input()).size(), bytes.size() - 4, kWait);
+    QVERIFY(rest == bytes.mid(4));
+    QCOMPARE(f.comm.InBufferCount(), qint16(0));
+
+    f.comm.setInputLen(4);
+    QVERIFY(f.pty.write("0123456789"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.comm.InBufferCount(), qint16(10), kWait);
+    QCOMPARE(f.comm.Input(), QByteArray("0123"));
+    QCOMPARE(f.comm.InBufferCount(), qint16(6));
+    QCOMPARE(f.comm.Input(), QByteArray("4567"));
+    QCOMPARE(f.comm.Input(), QByteArray("89"));
+    QCOMPARE(f.comm.Input(), QByteArray());
+}
+
+enum class Trouble { Missing, Busy, RefusedSetting };
+Q_DECLARE_METATYPE(Trouble)
+
+void TestComm::openFailures_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("naming");  // besides the device
+
+    QTest::newRow("no such device") << Trouble::Missing << kErrPortNotFound << QString();
+    QTest::newRow("open elsewhere") << Trouble::Busy << kErrPortInUse << QString();
+    // A Linux pseudo-terminal keeps its line at 8 bits without parity.
+    QTest::newRow("refused setting")
+        << Trouble::RefusedSetting << kErrOpenFailed << QStringLiteral("parity E");
+}
+
+void TestComm::openFailures()
+{
+    QFETCH(Trouble, trouble);
+    QFETCH(int, number);
+    QFETCH(QString, naming);
+
+    OnPty f;
+    QSerialPort elsewhere;
+    switch (trouble) {
+    case Trouble::Missing:
+        // Named per process: the lock Qt takes before opening is shared by name.
+        f.device = QStringLiteral("/dev/qv-no-such-device-%1")
+                       .arg(QCoreApplication::applicationPid());
+        break;
+    case Trouble::Busy:
+        elsewhere.setPortName(f.pty.slaveName());
+        QVERIFY(elsewhere.open(QIODevice::ReadWrite));
+        break;
+    case Trouble::RefusedSetting:
+        f.comm.setSettings(QStringLiteral("9600,E,7,1"));
+        break;
+    }
+
+    const auto error = refusal([&] { f.open(1); });
+    QVERIFY(error);
+    QCOMPARE(error->number, number);
+    QVERIFY2(error->description.contains(f.device), qPrintable(error->description));
+    QVERIFY2(error->description.contains(naming), qPrintable(error->description));
+    QVERIFY(!f.comm.PortOpen());
+
+    // With the trouble gone the same component opens; after a refused
+    // setting that is the same device, so it was closed and released.
+    elsewhere.close();
+    f.device = f.pty.slaveName();
+    f.comm.setSettings(QStringLiteral("9600,N,8,1"));
+    f.comm.setPortOpen(true);
+    f.comm.setOutput(QStringLiteral("ok"));
+    QCOMPARE(f.sent(2), QByteArray("ok"));
+}
+
+void TestComm::deviceLostWhileOpen_data()
+{
+    QTest::addColumn<QByteArray>("waiting");
+
+    QTest::newRow("nothing waiting") << QByteArray();
+    QTest::newRow("data waiting") << QByteArray("ab");
+}
+
+void TestComm::deviceLostWhileOpen()
+{
+    QFETCH(QByteArray, waiting);
+    const qint16 size = qint16(waiting.size());
+
+    OnPty f;
+    f.readOnReceive = false;
+    f.open(1);
+    QVERIFY(f.pty.write(waiting));
+    QTRY_COMPARE_WITH_TIMEOUT(f.comm.InBufferCount(), size, kWait);
+
+    f.pty.closeMaster();
+    // The loss counts as one more thing waiting, and raises a receive event.
+    QTRY_COMPARE_WITH_TIMEOUT(f.comm.InBufferCount(), qint16(size + 1), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.events.isEmpty() && f.events.last() == ev::kReceive, kWait);
+    QCOMPARE(f.events.count(ev::kReceive), f.events.size());
+
+    if (!waiting.isEmpty())
+        QCOMPARE(f.comm.Input(), waiting);  // what came before the loss comes first
+    const auto error = refusal([&] { f.comm.Input(); });
+    QVERIFY(error);
+    QCOMPARE(error->number, kErrReadFailed);
+    QCOMPARE(f.comm.InBufferCount(), qint16(0));
+    QCOMPARE(f.comm.Input(), QByteArray());
+
+    // The gone device neither raises more nor keeps the process busy.
+    const qsizetype events = f.events.size();
+    const double cpuBefore = cpuMs();
+    QTest::qWait(500);
+    const double cpuSpent = cpuMs() - cpuBefore;
+    QVERIFY2(cpuSpent < 150, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpuSpent)));
+    QCOMPARE(f.events.size(), events);
+
+    f.comm.setPortOpen(false);
+    QVERIFY(!f.comm.PortOpen());
+    PtyPair fresh;
+    f.device = fresh.slaveName();
+    f.comm.setPortOpen(true);
+    f.readOnReceive = true;
+    QVERIFY(fresh.write("hi"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.received, QByteArray("hi"), kWait);
+    f.comm.setOutput(QStringLiteral("ok"));
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT((got += fresh.readAvailable()), QByteArray("ok"), kWait);
+}
+
+void TestComm::lineEvents_data()
+{
+    QTest::addColumn<LineStatus>("before");
+    QTest::addColumn<LineStatus>("after");
+    QTest::addColumn<QList<qint16>>("events");
+    QTest::addColumn<bool>("ctsHolding");
+
+    const LineStatus quiet = reported({});
+    const ModemLines allUp{true, true, true, true};
+    QTest::newRow("the open only learns")
+        << reported(allUp, LineCounts{1, 2, 3, 4, 5}) << reported(allUp, LineCounts{1, 2, 3, 4, 5})
+        << QList<qint16>{} << true;
+    QTest::newRow("CTS on") << quiet << reported({.cts = true}) << QList<qint16>{ev::kCts} << true;
+    QTest::newRow("CTS off") << reported({.cts = true}) << quiet << QList<qint16>{ev::kCts}
+                             << false;
+    QTest::newRow("DSR") << quiet << reported({.dsr = true}) << QList<qint16>{ev::kDsr} << false;
+    QTest::newRow("CD") << reported({.cd = true}) << quiet << QList<qint16>{ev::kCd} << false;
+    QTest::newRow("ring on") << quiet << reported({.ring = true}) << QList<qint16>{ev::kRing}
+                             << false;
+    QTest::newRow("ring off") << reported({.ring = true}) << quiet << QList<qint16>{} << false;
+
+    const auto counted = [&](const char* name, LineCounts counts, qint16 code) {
+        QTest::newRow(name) << quiet << reported({}, counts) << QList<qint16>{code} << false;
+    };
+    counted("break", {.breaks = 1}, ev::kBreak);
+    counted("framing", {.framing = 1}, ev::kFrame);
+    counted("overrun", {.overruns = 2}, ev::kOverrun);
+    counted("buffer overrun", {.bufferOverruns = 1}, ev::kRxOver);
+    counted("parity", {.parity = 1}, ev::kRxParity);
+
+    QTest::newRow("several at once")
+        << quiet << reported({.cts = true, .cd = true}, LineCounts{.breaks = 1, .parity = 3})
+        << QList<qint16>{ev::kCts, ev::kCd, ev::kBreak, ev::kRxParity} << true;
+    QTest::newRow("lines only")
+        << reported({}, std::nullopt) << reported({.dsr = true}, std::nullopt)
+        << QList<qint16>{ev::kDsr} << false;
+}
+
+void TestComm::lineEvents()
+{
+    QFETCH(LineStatus, before);
+    QFETCH(LineStatus, after);
+    QFETCH(QList<qint16>, events);
+    QFETCH(bool, ctsHolding);
+
+    OnScript f;
+    f.device->status = before;
+    f.comm.setPortOpen(true);
+    f.device->status = after;
+    if (!events.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(f.events, events, kWait);
+    QVERIFY(f.staysQuiet());
+    QCOMPARE(f.events, events);
+    QCOMPARE(f.comm.CTSHolding(), ctsHolding);
+}
+
+void TestComm::pollingStopsWhenNothingIsReported_data()
+{
+    QTest::addColumn<bool>("fromTheOpen");
+
+    QTest::newRow("from the open") << true;
+    QTest::newRow("later") << false;
+}
+
+void TestComm::pollingStopsWhenNothingIsReported()
+{
+    QFETCH(bool, fromTheOpen);
+
+    OnScript f;
+    if (fromTheOpen)
+        f.device->status = {};
+    f.comm.setPortOpen(true);
+    f.device->status = {};
+    QVERIFY(!f.spy.wait(2 * kQuiet));  // long enough for a poll to see it
+
+    // Were it still polling, this would raise an event.
+    f.device->status = reported({.cts = true});
+    QVERIFY(f.staysQuiet());
+    QVERIFY(f.events.isEmpty());
+}
+
+void TestComm::openGoesThroughTheBackend()
+{
+    OnScript f;
+    f.comm.setCommPort(7);
+    f.comm.setSettings(QStringLiteral("19200,e,7,2"));
+    f.comm.setRTSEnable(true);
+    f.comm.setHandshaking(2);
+
+    // The device's own refusal comes out as it is.
+    f.device->openError = PlatformError(kErrOpenFailed, QStringLiteral("driver"),
+                                        QStringLiteral("no carrier"));
+    const auto error = refusal([&] { f.comm.setPortOpen(true); });
+    QVERIFY(error);
+    QCOMPARE(error->number, kErrOpenFailed);
+    QCOMPARE(error->source, QStringLiteral("driver"));
+    QCOMPARE(error->description, QStringLiteral("no carrier"));
+    QVERIFY(!f.comm.PortOpen());
+    QVERIFY(!f.device->opened);
+
+    f.device->openError.reset();
+    f.comm.setPortOpen(true);
+    QVERIFY(f.comm.PortOpen());
+    QVERIFY(f.device->opened);
+    const PortConfig& opened = *f.device->opened;
+    QCOMPARE(f.resolved.last(), 7);
+    QCOMPARE(opened.device, QStringLiteral("/dev/scripted7"));
+    QCOMPARE(opened.portName, QStringLiteral("COM7"));
+    QCOMPARE(opened.line, (LineSettings{19200, 'E', 7, StopBits::Two}));
+    QVERIFY(opened.rts);
+    QVERIFY(!opened.dtr);
+    QCOMPARE(opened.handshake, Handshake::RtsCts);
+
+    f.comm.setPortOpen(false);
+    QVERIFY(!f.device->isOpen);
+}
+
+void TestComm::eventsWaitForTheHandler()
+{
+    OnScript f;
+    QByteArray received;
+    int depth = 0, deepest = 0;
+    bool first = true;
+    QObject::connect(&f.comm, &Comm::OnComm, &f.comm, [&] {
+        deepest = std::max(deepest, ++depth);
+        if (f.comm.CommEvent() == ev::kReceive)
+            received += f.comm.Input();
+        if (std::exchange(first, false)) {
+            // Two receives and a line change while this event is handled.
+            f.device->receive("b");
+            f.device->receive("c");
+            f.device->status.lines->cts = true;
+            QVERIFY(QTest::qWaitFor([&] { return f.comm.CTSHolding(); }, kWait));
+            QCOMPARE(f.events, QList<qint16>{ev::kReceive});
+        }
+        --depth;
+    });
+    f.comm.setRThreshold(1);
+    f.comm.setPortOpen(true);
+
+    f.device->receive("a");
+    QCOMPARE(f.events, (QList<qint16>{ev::kReceive, ev::kReceive, ev::kCts}));
+    QCOMPARE(deepest, 1);
+    QCOMPARE(received, QByteArray("abc"));
+}
+
+QTEST_GUILESS_MAIN(TestComm)
+#include "tst_comm.moc"
