@@ -1,0 +1,318 @@
+// Receiving a fast stream through the serial tab, against a bare QSerialPort.
+//
+// A writer thread plays the instrument on a pty's master side, writing
+// pseudo-random bytes (every value, fixed seed) as fast as the pty takes
+// them, while the GUI thread runs the event loop:
+//  - the program: a shown window, COM1 linked to the pty's slave, receive
+//    level 1; timed from the first write until ComMemory holds every byte,
+//    then checked byte for byte;
+//  - the baseline: a bare QSerialPort on a fresh pty, appending readAll() on
+//    each readyRead.
+// Meanwhile a 10 ms precise timer notes how late the event loop answers: a
+// tick's lateness is its gap from the previous tick minus 10 ms. Both ends
+// are seen on those ticks, so each time is up to 10 ms late alike.
+// Then the cost of one Read (CmdLeer) with 1,000 and 10,000 replies of 10
+// bytes waiting, and the peak RSS growth during the program's stream.
+//
+// Run: QT_QPA_PLATFORM=offscreen ./bench_serial_stream [megabytes]
+
+#include "app/main_window.h"
+#include "forms/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qv;
+
+constexpr int kTickMs = 10;
+constexpr qint64 kStallMs = 10000; // no progress for this long ends a stream as failed
+
+// A raw pseudo-terminal pair; the slave stays open here so that the pty lives
+// while the port under test opens and closes it.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    QString slaveName;
+
+    Pty()
+    {
+        char name[128] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        if (::openpty(&master, &slave, name, &raw, nullptr) == 0)
+            slaveName = QString::fromLocal8Bit(name);
+        else
+            master = slave = -1;
+    }
+    ~Pty()
+    {
+        for (int fd : {master, slave})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool isValid() const { return master >= 0; }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+};
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    std::mt19937 random(20250101);
+    for (char& c : data)
+        c = char(random() >> 24);
+    return data;
+}
+
+struct Stream {
+    double seconds = 0;
+    bool complete = false;
+    std::vector<double> lateMs; // one per timer tick
+};
+
+// Writes `data` into `fd` from a writer thread (blocking writes) while this
+// thread runs the event loop, until `done()` holds on a tick.
+Stream stream(int fd, const QByteArray& data, const std::function<bool()>& done,
+              const std::function<qsizetype()>& received)
+{
+    Stream result;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(kTickMs);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 lastProgress = 0;
+    qsizetype lastReceived = -1;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        result.lateMs.push_back(std::max(0.0, double(now - lastTick) / 1e6 - kTickMs));
+        lastTick = now;
+        if (const qsizetype n = received(); n != lastReceived) {
+            lastReceived = n;
+            lastProgress = now;
+        }
+        result.complete = done();
+        if (result.complete || now - lastProgress > kStallMs * 1000000)
+            loop.quit();
+    });
+
+    clock.start();
+    std::thread writer([fd, &data] {
+        for (qsizetype at = 0; at < data.size();) {
+            const ssize_t n = ::write(fd, data.constData() + at, size_t(std::min<qsizetype>(data.size() - at, 65536)));
+            if (n > 0)
+                at += n;
+            else if (n < 0 && errno != EINTR)
+                return;
+        }
+    });
+    tick.start();
+    loop.exec();
+    result.seconds = double(clock.nsecsElapsed()) / 1e9;
+    writer.join();
+    return result;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The program in a temp folder, its window shown and activated, COM1 on a pty.
+struct Program {
+    QTemporaryDir dir;
+    forms::ScriptedDialogs dialogs;
+    Pty pty;
+    std::unique_ptr<app::RS232> window;
+
+    Program()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("IAu"));
+        QDir(dir.path()).mkpath(QStringLiteral("ports"));
+        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH), dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
+        QFile::link(pty.slaveName, dir.filePath(QStringLiteral("ports/COM1")));
+        window = std::make_unique<app::RS232>(forms::AppServices{dir.path(), &dialogs, [] {}});
+        window->Form_Load();
+        window->show();
+        runEventsFor(200); // the first activation is queued by the show
+    }
+
+    serial::SerialTab& tab() { return window->serialTab(); }
+
+    static void press(forms::CommandButton* button) { static_cast<QAbstractButton*>(button->widget())->click(); }
+
+    bool open()
+    {
+        if (window->Comm1->PortOpen())
+            press(window->CmdCerrar);
+        window->Text3->setText(QStringLiteral("1"));
+        window->txtNivel->setText(QStringLiteral("1"));
+        window->cbTerm->setText(QStringLiteral("10"));
+        press(window->CmdAbrir);
+        return window->Comm1->PortOpen() && dialogs.msgCalls.isEmpty();
+    }
+};
+
+struct Throughput {
+    Stream run;
+    qsizetype lost = 0;    // bytes missing at the end
+    qsizetype changed = 0; // bytes differing where both have one
+    double mbPerS(qsizetype bytes) const { return double(bytes) / 1e6 / run.seconds; }
+};
+
+Throughput compare(Stream run, const QByteArray& sent, QByteArrayView got)
+{
+    Throughput t{std::move(run)};
+    t.lost = std::max<qsizetype>(0, sent.size() - got.size());
+    for (qsizetype i = 0, n = std::min(sent.size(), got.size()); i < n; ++i)
+        t.changed += sent[i] != got[i];
+    return t;
+}
+
+Throughput programStream(Program& p, const QByteArray& data)
+{
+    const serial::SerialTab& tab = p.tab();
+    const auto received = [&] { return tab.ComMemory().size(); };
+    Stream run = stream(p.pty.master, data, [&] { return received() >= data.size(); }, received);
+    return compare(std::move(run), data, tab.ComMemory());
+}
+
+Throughput baselineStream(const QByteArray& data)
+{
+    Pty pty;
+    QSerialPort port(pty.slaveName);
+    port.setReadBufferSize(0);
+    if (!port.open(QIODevice::ReadWrite)) {
+        std::fprintf(stderr, "baseline: cannot open %s\n", qPrintable(pty.slaveName));
+        return {};
+    }
+    QByteArray got;
+    QObject::connect(&port, &QSerialPort::readyRead, [&] { got.append(port.readAll()); });
+    const auto received = [&] { return got.size(); };
+    Stream run = stream(pty.master, data, [&] { return received() >= data.size(); }, received);
+    return compare(std::move(run), data, got);
+}
+
+struct ReadCost {
+    double usPerRead = 0;
+    bool ok = false;
+};
+
+// N replies "dddddddddd\n"-style (nine digits and LF) wait in ComBuffer; N clicks on Read take them.
+ReadCost readCost(Program& p, int replies)
+{
+    if (!p.open())
+        return {};
+    QByteArray data;
+    data.reserve(qsizetype(replies) * 10);
+    for (int i = 0; i < replies; ++i)
+        data += QByteArray::number(100000000 + (qint64(i) * 7919) % 900000000) + '\n';
+    serial::SerialTab& tab = p.tab();
+    const auto received = [&] { return tab.ComMemory().size(); };
+    stream(p.pty.master, data, [&] { return received() == data.size() && !tab.capturing(); }, received);
+    if (tab.ComBuffer() != QByteArrayView(data))
+        return {};
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < replies; ++i)
+        Program::press(p.window->CmdLeer);
+    const double us = double(clock.nsecsElapsed()) / 1e3 / replies;
+    QCoreApplication::processEvents();
+    return {us, p.window->Text2->textLength() == replies * (10 + 5) && tab.ComBuffer().isEmpty()};
+}
+
+void printLatency(const char* who, const Stream& run)
+{
+    std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
+                percentile(run.lateMs, 0.50), percentile(run.lateMs, 0.99), percentile(run.lateMs, 1.0),
+                run.lateMs.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const qsizetype megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const QByteArray data = randomBytes(megabytes * 1000 * 1000);
+
+    Program program;
+    if (!program.pty.isValid() || !program.open()) {
+        std::fprintf(stderr, "cannot open COM1 on %s\n", qPrintable(program.pty.slaveName));
+        return 1;
+    }
+
+    const long rss0 = peakRssKb();
+    const Throughput ours = programStream(program, data);
+    const long rssGrowth = (peakRssKb() - rss0) * 1024;
+    const Throughput base = baselineStream(data);
+
+    const ReadCost read1k = readCost(program, 1000);
+    const ReadCost read10k = readCost(program, 10000);
+
+    const qsizetype n = data.size();
+    std::printf("stream of %lld MB through a pty, platform %s\n", qlonglong(megabytes),
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("  program   %7.1f MB/s  (%.2f s)  lost %lld, changed %lld%s\n", ours.mbPerS(n),
+                ours.run.seconds, qlonglong(ours.lost), qlonglong(ours.changed),
+                ours.run.complete ? "" : "  INCOMPLETE");
+    std::printf("  baseline  %7.1f MB/s  (%.2f s)  lost %lld, changed %lld%s\n", base.mbPerS(n),
+                base.run.seconds, qlonglong(base.lost), qlonglong(base.changed),
+                base.run.complete ? "" : "  INCOMPLETE");
+    std::printf("  program/baseline = %.0f%%  (target >= 80%%)\n", 100 * ours.mbPerS(n) / base.mbPerS(n));
+    std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms):\n");
+    printLatency("program", ours.run);
+    printLatency("baseline", base.run);
+    std::printf("  program p99 target <= 50 ms\n");
+    std::printf("Read (CmdLeer click), 10-byte replies waiting in ComBuffer:\n");
+    std::printf("  1,000 replies   %7.2f us/Read%s\n", read1k.usPerRead, read1k.ok ? "" : "  WRONG TEXT");
+    std::printf("  10,000 replies  %7.2f us/Read%s\n", read10k.usPerRead, read10k.ok ? "" : "  WRONG TEXT");
+    std::printf("  ratio 10,000/1,000 = %.2f  (flat: ~1)\n", read10k.usPerRead / read1k.usPerRead);
+    std::printf("peak RSS growth during the program's stream: %.1f MB, %.2f bytes per received byte\n",
+                double(rssGrowth) / 1e6, double(rssGrowth) / double(n));
+    return ours.lost || ours.changed || !ours.run.complete ? 2 : 0;
+}
