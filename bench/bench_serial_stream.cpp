@@ -14,7 +14,7 @@
 // Then the cost of one Read (CmdLeer) with 1,000 and 10,000 replies of 10
 // bytes waiting, and the peak RSS growth during the program's stream.
 //
-// Run: QT_QPA_PLATFORM=offscreen ./bench_serial_stream [megabytes]
+// Run: QT_QPA_PLATFORM=offscreen ./bench_serial_stream [megabytes [rounds]]
 
 #include "app/main_window.h"
 #include "forms/scripted_dialogs.h"
@@ -210,11 +210,13 @@ Throughput compare(Stream run, const QByteArray& sent, QByteArrayView got)
     return t;
 }
 
-Throughput programStream(Program& p, const QByteArray& data)
+// The peak RSS is taken before the received bytes are copied out for the check.
+Throughput programStream(Program& p, const QByteArray& data, long* peakKbAfterStream)
 {
     const serial::SerialTab& tab = p.tab();
-    const auto received = [&] { return tab.ComMemory().size(); };
+    const auto received = [&] { return tab.comMemorySize(); };
     Stream run = stream(p.pty.master, data, [&] { return received() >= data.size(); }, received);
+    *peakKbAfterStream = peakRssKb();
     return compare(std::move(run), data, tab.ComMemory());
 }
 
@@ -249,9 +251,9 @@ ReadCost readCost(Program& p, int replies)
     for (int i = 0; i < replies; ++i)
         data += QByteArray::number(100000000 + (qint64(i) * 7919) % 900000000) + '\n';
     serial::SerialTab& tab = p.tab();
-    const auto received = [&] { return tab.ComMemory().size(); };
+    const auto received = [&] { return tab.comMemorySize(); };
     stream(p.pty.master, data, [&] { return received() == data.size() && !tab.capturing(); }, received);
-    if (tab.ComBuffer() != QByteArrayView(data))
+    if (tab.ComBuffer() != data)
         return {};
 
     QElapsedTimer clock;
@@ -260,7 +262,7 @@ ReadCost readCost(Program& p, int replies)
         Program::press(p.window->CmdLeer);
     const double us = double(clock.nsecsElapsed()) / 1e3 / replies;
     QCoreApplication::processEvents();
-    return {us, p.window->Text2->textLength() == replies * (10 + 5) && tab.ComBuffer().isEmpty()};
+    return {us, p.window->Text2->textLength() == replies * (10 + 5) && tab.comBufferSize() == 0};
 }
 
 void printLatency(const char* who, const Stream& run)
@@ -278,6 +280,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const qsizetype megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QByteArray data = randomBytes(megabytes * 1000 * 1000);
 
     Program program;
@@ -287,9 +290,20 @@ int main(int argc, char* argv[])
     }
 
     const long rss0 = peakRssKb();
-    const Throughput ours = programStream(program, data);
-    const long rssGrowth = (peakRssKb() - rss0) * 1024;
+    long rss1 = 0;
+    const Throughput ours = programStream(program, data, &rss1);
+    const long rssGrowth = (rss1 - rss0) * 1024;
     const Throughput base = baselineStream(data);
+
+    // More rounds, program and baseline in turn, for the spread of the ratio:
+    // the pty's own speed varies with what else the machine runs.
+    std::vector<double> ratios{ours.mbPerS(data.size()) / base.mbPerS(data.size())};
+    for (int round = 1; round < rounds; ++round) {
+        long unused = 0;
+        program.open();  // closing and opening again empties the capture memory
+        const double mine = programStream(program, data, &unused).mbPerS(data.size());
+        ratios.push_back(mine / baselineStream(data).mbPerS(data.size()));
+    }
 
     const ReadCost read1k = readCost(program, 1000);
     const ReadCost read10k = readCost(program, 10000);
@@ -304,6 +318,11 @@ int main(int argc, char* argv[])
                 base.run.seconds, qlonglong(base.lost), qlonglong(base.changed),
                 base.run.complete ? "" : "  INCOMPLETE");
     std::printf("  program/baseline = %.0f%%  (target >= 80%%)\n", 100 * ours.mbPerS(n) / base.mbPerS(n));
+    std::printf("  over %d rounds:", rounds);
+    for (double r : ratios)
+        std::printf(" %.0f%%", 100 * r);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("; median %.0f%%\n", 100 * ratios[ratios.size() / 2]);
     std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms):\n");
     printLatency("program", ours.run);
     printLatency("baseline", base.run);

@@ -63,13 +63,12 @@ void SerialTab::capturePass()
         QByteArray piece;  // stays empty when the read fails
         if (!captureStep([&] { piece = m_comm.Input(); }))
             return;
-        m_comBuffer.append(piece);
-        m_comMemory.append(piece);
+        m_received.append(piece);  // to ComBuffer and ComMemory alike
     }
 
-    m_c.lblLeido->setCaption(QString::number(m_comBuffer.size()));
+    m_c.lblLeido->setCaption(QString::number(m_received.pendingSize()));
     m_c.lblLeido->refresh();
-    m_c.lblMemLeido->setCaption(QString::number(m_comMemory.size()));
+    m_c.lblMemLeido->setCaption(QString::number(m_received.memorySize()));
     m_c.lblMemLeido->refresh();
 
     // The pause: the next pass comes after 100 ms, and the window keeps
@@ -83,16 +82,16 @@ void SerialTab::CmdLeer_Click()
     const double terminator = numericValue(m_c.cbTerm->text());
     qsizetype end = -1;
     if (terminator >= 0 && terminator <= 255 && std::floor(terminator) == terminator)
-        end = m_comBuffer.indexOf(char(int(terminator)));
+        end = m_received.indexOfPending(char(int(terminator)));
 
     QByteArray reply;
     if (end >= 0) {
-        reply = m_comBuffer.take(end + 1);
+        reply = m_received.takePending(end + 1);
         reply.append("<T>\r\n");
     } else {
-        reply = m_comBuffer.take(m_comBuffer.size());
+        reply = m_received.takePending(m_received.pendingSize());
     }
-    m_c.lblLeido->setCaption(QString::number(m_comBuffer.size()));
+    m_c.lblLeido->setCaption(QString::number(m_received.pendingSize()));
 
     reply.replace(QByteArrayView("\0", 1), QByteArrayView("chr(0)"));
     m_c.Text2->appendText(QString::fromLatin1(reply));

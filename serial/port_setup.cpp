@@ -32,8 +32,8 @@ void SerialTab::CmdAbrir_Click()
         m_c.CmdAbrir->setEnabled(false);
         m_c.Frame1->setEnabled(false);
 
-        m_comMemory.clear();
-        m_c.lblMemLeido->setCaption(QString::number(m_comMemory.size()));
+        m_received.clearMemory();
+        m_c.lblMemLeido->setCaption(QString::number(m_received.memorySize()));
         m_c.lblMemLeido->refresh();
     } catch (const PlatformError& error) {
         m_services.dialogs->msgBox(error.description + QString::number(error.number) + u'\n' +
@@ -47,7 +47,7 @@ void SerialTab::CmdCerrar_Click()
     m_comm.setPortOpen(false);
     endCapture();
 
-    m_comBuffer.clear();
+    m_received.clearPending();
     m_c.lblLeido->setCaption(QStringLiteral("0"));
 
     m_c.txtMsg->setText(QString());

@@ -19,7 +19,7 @@ void SerialTab::CmdGuardar_Click()
     const forms::BusyPointer busy;
     QFile file(*answer);
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       file.write(m_comMemory) == m_comMemory.size() &&
+                       m_received.writeMemory(file) &&
                        file.write("\r\n", 2) == 2 && file.flush();
     const QString why = file.errorString();
     file.close();

@@ -8,7 +8,7 @@
 #include "forms/services.h"
 #include "forms/text_box.h"
 #include "lang/lang_table.h"
-#include "serial/pending_bytes.h"
+#include "serial/capture_store.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -73,8 +73,11 @@ public:
     void CmdGuardar_Click();
     void CmdImprimir_Click();
 
-    QByteArrayView ComBuffer() const { return m_comBuffer.view(); }
-    const QByteArray& ComMemory() const { return m_comMemory; }
+    // ComBuffer and ComMemory as copies (their cost is their size), and their sizes.
+    QByteArray ComBuffer() const { return m_received.pending(); }
+    QByteArray ComMemory() const { return m_received.memory(); }
+    qsizetype comBufferSize() const { return m_received.pendingSize(); }
+    qsizetype comMemorySize() const { return m_received.memorySize(); }
     qint16 CodeView() const { return m_codeView; }
     bool capturing() const { return m_capturing; }
 
@@ -96,8 +99,7 @@ private:
     forms::AppServices m_services;
     QWidget& m_window;
 
-    PendingBytes m_comBuffer;
-    QByteArray m_comMemory;
+    CaptureStore m_received;  // ComMemory, with ComBuffer as its unread tail
     qint16 m_codeView = 0;
 
     bool m_capturing = false;

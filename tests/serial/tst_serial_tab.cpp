@@ -76,13 +76,13 @@ struct Terminal {
     // Plays the instrument: sends bytes and waits until a capture has taken them.
     bool receive(const QByteArray& bytes)
     {
-        const qsizetype before = tab().ComMemory().size();
+        const qsizetype before = tab().comMemorySize();
         if (fake)
             fake->receive(bytes);
         else if (!pty.write(bytes))
             return false;
         return QTest::qWaitFor(
-            [&] { return tab().ComMemory().size() == before + bytes.size() && !tab().capturing(); },
+            [&] { return tab().comMemorySize() == before + bytes.size() && !tab().capturing(); },
             5000);
     }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+class QIODevice;
+
+namespace qv::serial {
+
+// The received bytes of the serial tab: the capture memory (everything
+// received since the port was opened) and the pending buffer (what Read has
+// not taken yet). Received bytes go to both, so while the port is open the
+// pending buffer is always the tail of the memory; one copy serves both.
+// Bytes are kept in fixed-size chunks, so that growing never copies what is
+// already stored and a long stream costs one byte of memory per byte.
+class CaptureStore {
+public:
+    static constexpr qsizetype kDefaultChunk = qsizetype(1) << 20;
+    explicit CaptureStore(qsizetype chunkSize = kDefaultChunk) : m_chunk(chunkSize) {}
+
+    qsizetype memorySize() const { return m_size; }
+    qsizetype pendingSize() const { return m_size - m_readPos; }
+
+    void append(QByteArrayView bytes);
+    // Empties the memory, and with it the pending buffer.
+    void clearMemory();
+    // Empties the pending buffer; the memory keeps every byte.
+    void clearPending() { m_readPos = m_size; }
+
+    // Index of the first pending byte `c`, counted from the pending front, or -1.
+    qsizetype indexOfPending(char c) const;
+    // Removes and returns the first `count` pending bytes.
+    QByteArray takePending(qsizetype count);
+
+    // Copies, for a look at the whole: their cost is their size.
+    QByteArray memory() const { return copy(0, m_size); }
+    QByteArray pending() const { return copy(m_readPos, pendingSize()); }
+    // Writes the whole memory; false when the device refuses a part.
+    bool writeMemory(QIODevice& device) const;
+
+private:
+    QByteArray copy(qsizetype from, qsizetype count) const;
+
+    qsizetype m_chunk;
+    std::vector<QByteArray> m_chunks;  // each full but the last
+    qsizetype m_size = 0;
+    qsizetype m_readPos = 0;
+};
+
+}  // namespace qv::serial
