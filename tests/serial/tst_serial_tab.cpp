@@ -383,7 +383,7 @@ void SerialTabTest::lineEvents()
     Terminal t(Terminal::Device::Scripted);
     RS232& w = *t.window;
     QVERIFY(t.open());
-    QTest::qWait(120);  // the first look at the line only learns its state
+    // The open took the first look at the line, which only learns its state.
     serial::ModemLines& lines = *t.fake->status.lines;
     serial::LineCounts& counts = *t.fake->status.counts;
     switch (change) {
@@ -401,7 +401,7 @@ void SerialTabTest::lineEvents()
         QTRY_COMPARE(w.txtMsg->text(), log);
     if (!cts.isEmpty())
         QTRY_COMPARE(w.Text7->text(), cts);
-    QTest::qWait(120);
+    QTest::qWait(120);  // a few more looks at the line add nothing
     QCOMPARE(w.txtMsg->text(), log);
     QCOMPARE(w.Text7->text(), cts);
     QVERIFY(t.dialogs.msgCalls.isEmpty());
