@@ -81,10 +81,10 @@ void RS232::wireEvents()
 
     // The serial tab.
     serial::SerialTab* tab = m_serial.get();
-    const auto onClick = [this](forms::CommandButton* button, const char* handler,
+    const auto onClick = [this, tab](forms::CommandButton* button, const char* handler,
                                 void (serial::SerialTab::*method)()) {
         connect(button, &forms::CommandButton::click, this,
-                [this, handler, method] { dispatch(handler, [&] { (m_serial.get()->*method)(); }); });
+                [this, tab, handler, method] { dispatch(handler, [&] { (tab->*method)(); }); });
     };
     onClick(CmdAbrir, "CmdAbrir_Click", &serial::SerialTab::CmdAbrir_Click);
     onClick(CmdCerrar, "CmdCerrar_Click", &serial::SerialTab::CmdCerrar_Click);

@@ -7,7 +7,19 @@
 #include "forms/dialogs.h"
 #include "serial/comm.h"
 
+#include <array>
+
 namespace qv::serial {
+
+namespace {
+
+// The buttons that work only while the port is open.
+std::array<forms::CommandButton*, 5> openPortButtons(const SerialControls& c)
+{
+    return {c.CmdEnviar, c.CmdLeer, c.CmdCerrar, c.CmdHexa, c.CmdGuardar};
+}
+
+}  // namespace
 
 void SerialTab::CmdAbrir_Click()
 {
@@ -26,8 +38,7 @@ void SerialTab::CmdAbrir_Click()
 
         m_c.Text2->setVisible(true);
         m_c.Text2->setEnabled(true);
-        for (forms::CommandButton* button :
-             {m_c.CmdEnviar, m_c.CmdLeer, m_c.CmdCerrar, m_c.CmdHexa, m_c.CmdGuardar})
+        for (forms::CommandButton* button : openPortButtons(m_c))
             button->setEnabled(true);
         m_c.CmdAbrir->setEnabled(false);
         m_c.Frame1->setEnabled(false);
@@ -54,8 +65,7 @@ void SerialTab::CmdCerrar_Click()
     m_c.Text2->setText(QString());
     m_c.Text2->setVisible(false);
 
-    for (forms::CommandButton* button :
-         {m_c.CmdEnviar, m_c.CmdLeer, m_c.CmdCerrar, m_c.CmdHexa, m_c.CmdGuardar})
+    for (forms::CommandButton* button : openPortButtons(m_c))
         button->setEnabled(false);
     m_c.CmdAbrir->setEnabled(true);
     m_c.Frame1->setEnabled(true);
