@@ -9,9 +9,10 @@ namespace qv::app {
 namespace {
 const forms::FontSpec kButtonFont{"Tahoma", 8.25, true};
 const forms::FontSpec kPlainFont{"Tahoma", 8.25, false};
-} // namespace
+}  // namespace
 
-template <class C> C* ControlBuilder::place(C* control, Rect r, int order, const forms::FontSpec* font)
+template <class C>
+C* ControlBuilder::place(C* control, Rect r, int order, const forms::FontSpec* font)
 {
     control->move(r.left, r.top, r.width, r.height);
     if (font)
@@ -24,8 +25,8 @@ template <class C> C* ControlBuilder::place(C* control, Rect r, int order, const
 forms::Label* ControlBuilder::label(const char* name, QWidget* in, const char* caption, Rect r,
                                     int order, forms::FontSpec font, forms::Label::Options options)
 {
-    auto* label = place(new forms::Label(QString::fromLatin1(name), in, options, m_owner), r,
-                        order, &font);
+    auto* label =
+        place(new forms::Label(QString::fromLatin1(name), in, options, m_owner), r, order, &font);
     label->setCaption(QString::fromUtf8(caption));
     return label;
 }
@@ -34,8 +35,8 @@ forms::TextBox* ControlBuilder::textBox(const char* name, QWidget* in, const cha
                                         int order, forms::FontSpec font,
                                         forms::TextBox::Options options)
 {
-    auto* box = place(new forms::TextBox(QString::fromLatin1(name), in, options, m_owner), r,
-                      order, &font);
+    auto* box =
+        place(new forms::TextBox(QString::fromLatin1(name), in, options, m_owner), r, order, &font);
     box->setText(QString::fromUtf8(text));
     return box;
 }
@@ -43,8 +44,8 @@ forms::TextBox* ControlBuilder::textBox(const char* name, QWidget* in, const cha
 forms::CommandButton* ControlBuilder::button(const char* name, QWidget* in, const char* caption,
                                              Rect r, int order, bool enabled)
 {
-    auto* button = place(new forms::CommandButton(QString::fromLatin1(name), in, m_owner), r,
-                         order, &kButtonFont);
+    auto* button = place(new forms::CommandButton(QString::fromLatin1(name), in, m_owner), r, order,
+                         &kButtonFont);
     button->setCaption(QString::fromUtf8(caption));
     button->setEnabled(enabled);
     return button;
@@ -53,8 +54,8 @@ forms::CommandButton* ControlBuilder::button(const char* name, QWidget* in, cons
 forms::CheckBox* ControlBuilder::checkBox(const char* name, QWidget* in, const char* caption,
                                           Rect r, int order)
 {
-    auto* box = place(new forms::CheckBox(QString::fromLatin1(name), in, m_owner), r, order,
-                      &kPlainFont);
+    auto* box =
+        place(new forms::CheckBox(QString::fromLatin1(name), in, m_owner), r, order, &kPlainFont);
     box->setCaption(QString::fromUtf8(caption));
     return box;
 }
@@ -93,4 +94,4 @@ void ControlBuilder::finish()
     }
 }
 
-} // namespace qv::app
+}  // namespace qv::app

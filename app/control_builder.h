@@ -44,10 +44,11 @@ public:
     void finish();
 
 private:
-    template <class C> C* place(C* control, Rect r, int order, const forms::FontSpec* font);
+    template <class C>
+    C* place(C* control, Rect r, int order, const forms::FontSpec* font);
 
     QObject* m_owner;
     QList<QPair<int, QWidget*>> m_order;
 };
 
-} // namespace qv::app
+}  // namespace qv::app

@@ -34,12 +34,12 @@ const TextBox::Options kLog{.multiLine = true, .wordWrap = true};
 const TextBox::Options kData{.multiLine = true, .wordWrap = false};
 TextBox::Options readOnlyInfo(bool centred)
 {
-    return {.centred = centred, .readOnly = true, .tabStop = false,
-            .maxLength = centred ? 5 : 15};
+    return {.centred = centred, .readOnly = true, .tabStop = false, .maxLength = centred ? 5 : 15};
 }
 
-} // namespace
+}  // namespace
 
+// clang-format off
 void RS232::buildControls()
 {
     ControlBuilder b(this);
@@ -164,5 +164,6 @@ void RS232::buildControls()
 
     b.finish();
 }
+// clang-format on
 
-} // namespace qv::app
+}  // namespace qv::app

@@ -8,7 +8,7 @@ namespace qv::app {
 namespace {
 constexpr int kMinOuterWidth = 6550;
 constexpr int kMinOuterHeight = 5400;
-} // namespace
+}  // namespace
 
 void RS232::Form_Resize()
 {
@@ -42,4 +42,4 @@ void RS232::SSTab1_Click(int /*previousTab*/)
     }
 }
 
-} // namespace qv::app
+}  // namespace qv::app

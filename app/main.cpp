@@ -11,11 +11,10 @@ int main(int argc, char* argv[])
 
     qv::forms::QtDialogService dialogs;
     bool ended = false;
-    qv::forms::AppServices services{
-        QCoreApplication::applicationDirPath(), &dialogs, [&ended] {
-            ended = true;
-            QCoreApplication::exit(0);
-        }};
+    qv::forms::AppServices services{QCoreApplication::applicationDirPath(), &dialogs, [&ended] {
+                                        ended = true;
+                                        QCoreApplication::exit(0);
+                                    }};
 
     qv::app::RS232 window(services);
     if (!window.Form_Load() || ended)

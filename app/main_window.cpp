@@ -35,7 +35,7 @@ QIcon makeWindowIcon()
     return icon;
 }
 
-} // namespace
+}  // namespace
 
 RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend> serialBackend,
              QWidget* parent)
@@ -64,13 +64,16 @@ void RS232::buildSerialTab(std::unique_ptr<serial::SerialBackend> backend)
         backend = std::make_unique<serial::QtSerialBackend>();
     Comm1 = new serial::Comm(
         std::move(backend),
-        [folder = m_services.programFolder](int port) { return serial::deviceForPort(folder, port); },
+        [folder = m_services.programFolder](int port) {
+            return serial::deviceForPort(folder, port);
+        },
         this);
     Comm1->setObjectName(QStringLiteral("Comm1"));
-    const serial::SerialControls controls{
-        Frame1,  Text3,   cbBaudios,   cbParam, txtNivel, Buff,     Check1,  Check2,
-        cbProto, cbTerm,  CmdAbrir,    CmdCerrar, txtComando, CmdEnviar, txtMsg, Text2,
-        Text7,   lblMemLeido, lblLeido, CmdLeer, CmdHexa,  CmdGuardar, CmdImprimir};
+    const serial::SerialControls controls{Frame1,   Text3,      cbBaudios,   cbParam,   txtNivel,
+                                          Buff,     Check1,     Check2,      cbProto,   cbTerm,
+                                          CmdAbrir, CmdCerrar,  txtComando,  CmdEnviar, txtMsg,
+                                          Text2,    Text7,      lblMemLeido, lblLeido,  CmdLeer,
+                                          CmdHexa,  CmdGuardar, CmdImprimir};
     m_serial = std::make_unique<serial::SerialTab>(controls, *Comm1, m_language, m_services, *this);
 }
 
@@ -82,7 +85,7 @@ void RS232::wireEvents()
     // The serial tab.
     serial::SerialTab* tab = m_serial.get();
     const auto onClick = [this, tab](forms::CommandButton* button, const char* handler,
-                                void (serial::SerialTab::*method)()) {
+                                     void (serial::SerialTab::*method)()) {
         connect(button, &forms::CommandButton::click, this,
                 [this, tab, handler, method] { dispatch(handler, [&] { (tab->*method)(); }); });
     };
@@ -127,8 +130,14 @@ void RS232::showHelp()
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
 }
 
-int RS232::outerWidth() const { return forms::pixelsToTwips(frameGeometry().width()); }
-int RS232::outerHeight() const { return forms::pixelsToTwips(frameGeometry().height()); }
+int RS232::outerWidth() const
+{
+    return forms::pixelsToTwips(frameGeometry().width());
+}
+int RS232::outerHeight() const
+{
+    return forms::pixelsToTwips(frameGeometry().height());
+}
 
 void RS232::setOuterWidth(int twips)
 {
@@ -142,4 +151,4 @@ void RS232::setOuterHeight(int twips)
     resize(width(), forms::twipsToPixels(twips) - border);
 }
 
-} // namespace qv::app
+}  // namespace qv::app

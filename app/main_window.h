@@ -146,4 +146,4 @@ private:
     std::unique_ptr<serial::SerialTab> m_serial;
 };
 
-} // namespace qv::app
+}  // namespace qv::app

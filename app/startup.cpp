@@ -25,8 +25,8 @@ bool RS232::Form_Load()
 
 void RS232::Form_Activate()
 {
-    setWindowTitle(lang(72, 0) + QStringLiteral("  v.") + QString::number(kVersionMajor)
-                   + QLatin1Char('.') + QString::number(kVersionRevision));
+    setWindowTitle(lang(72, 0) + QStringLiteral("  v.") + QString::number(kVersionMajor) +
+                   QLatin1Char('.') + QString::number(kVersionRevision));
 
     SSTab1->setTabCaption(0, lang(72, 21));
     SSTab1->setTabCaption(1, lang(72, 22));
@@ -86,4 +86,4 @@ void RS232::Form_Activate()
     CmdHexa->setToolTipText(lang(72, 19));
 }
 
-} // namespace qv::app
+}  // namespace qv::app

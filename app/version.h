@@ -4,4 +4,4 @@
 namespace qv::app {
 inline constexpr int kVersionMajor = QV_VERSION_MAJOR;
 inline constexpr int kVersionRevision = QV_VERSION_REVISION;
-} // namespace qv::app
+}  // namespace qv::app

@@ -30,8 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindow = 1000;    // lines per timing window
-constexpr int kPaintEvery = 100; // lines between event loop turns
+constexpr int kWindow = 1000;     // lines per timing window
+constexpr int kPaintEvery = 100;  // lines between event loop turns
 constexpr int kWindowsPerMark = 10;
 constexpr int kFreshRuns = 5;
 
@@ -44,10 +44,11 @@ long rssBytes()
 }
 
 // Log line i: a clock that ticks every 20 lines, then a body of varying words.
-QString logLine(int i, const char *eol)
+QString logLine(int i, const char* eol)
 {
-    static const char *words[] = {"Port", "opened", "received", "bytes", "from", "client", "connection",
-                                  "closed", "error", "timeout", "sent", "request", "socket", "ready"};
+    static const char* words[] = {"Port",   "opened",     "received", "bytes", "from",
+                                  "client", "connection", "closed",   "error", "timeout",
+                                  "sent",   "request",    "socket",   "ready"};
     const int t = 8 * 3600 + i / 20;
     QString s = QString::asprintf("%d:%02d:%02d ", t / 3600 % 24, t / 60 % 60, t % 60);
     unsigned h = unsigned(i) * 2654435761u;
@@ -64,7 +65,7 @@ QString logLine(int i, const char *eol)
 class PaintCounter : public QObject {
 public:
     int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Paint)
             ++paints;
@@ -72,7 +73,10 @@ public:
     }
 };
 
-double ns(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
+double ns(Clock::duration d)
+{
+    return std::chrono::duration<double, std::nano>(d).count();
+}
 
 double median(std::vector<double> v)
 {
@@ -81,9 +85,9 @@ double median(std::vector<double> v)
 }
 
 struct Run {
-    std::vector<double> windowNs; // mean ns per line of each 1000-line window
+    std::vector<double> windowNs;  // mean ns per line of each 1000-line window
     double totalNs = 0;
-    double putNs = 0; // of which in the call that adds the line
+    double putNs = 0;  // of which in the call that adds the line
     int paints = 0;
 
     double at(int mark) const
@@ -97,31 +101,32 @@ struct Run {
 // A shown box under test: `put` adds one line in front.
 struct Box {
     std::unique_ptr<QWidget> widget;
-    QWidget *viewport = nullptr;
-    std::function<void(const QString &)> put;
-    const char *eol = "\r\n";
+    QWidget* viewport = nullptr;
+    std::function<void(const QString&)> put;
+    const char* eol = "\r\n";
 };
 
-Box makeTextView(const QFont &font, QSize size)
+Box makeTextView(const QFont& font, QSize size)
 {
-    auto *v = new qv::forms::TextView;
+    auto* v = new qv::forms::TextView;
     v->setFont(font);
     v->resize(size);
     v->show();
     QCoreApplication::processEvents();
-    return {std::unique_ptr<QWidget>(v), v->viewport(), [v](const QString &l) { v->prependText(l); }, "\r\n"};
+    return {std::unique_ptr<QWidget>(v), v->viewport(),
+            [v](const QString& l) { v->prependText(l); }, "\r\n"};
 }
 
 // One block per line: the baseline gets LF only, since CR LF would make two blocks.
-Box makePlainTextEdit(const QFont &font, QSize size)
+Box makePlainTextEdit(const QFont& font, QSize size)
 {
-    auto *e = new QPlainTextEdit;
+    auto* e = new QPlainTextEdit;
     e->setFont(font);
     e->resize(size);
     e->show();
     QCoreApplication::processEvents();
     return {std::unique_ptr<QWidget>(e), e->viewport(),
-            [e](const QString &l) {
+            [e](const QString& l) {
                 QTextCursor c(e->document());
                 c.movePosition(QTextCursor::Start);
                 c.insertText(l);
@@ -130,7 +135,7 @@ Box makePlainTextEdit(const QFont &font, QSize size)
 }
 
 // Puts `lines` lines in front, timing only the call that adds a line and the event loop turns.
-Run measure(Box &box, int lines)
+Run measure(Box& box, int lines)
 {
     PaintCounter counter;
     box.viewport->installEventFilter(&counter);
@@ -162,7 +167,7 @@ Run measure(Box &box, int lines)
 }
 
 // Cost of the first 1000 lines: the median over fresh boxes (the main run's first window is one).
-double firstWindow(const Run &main, const std::function<Box()> &make)
+double firstWindow(const Run& main, const std::function<Box()>& make)
 {
     std::vector<double> v{main.windowNs.front()};
     for (int r = 1; r < kFreshRuns; ++r) {
@@ -180,12 +185,13 @@ QFont logFont()
     return f;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(10 * kWindow, atoi(argv[1]) / kWindow * kWindow) : 1000000;
+    const int lines =
+        argc > 1 ? std::max(10 * kWindow, atoi(argv[1]) / kWindow * kWindow) : 1000000;
     const bool withBaseline = !(argc > 2 && QByteArray(argv[2]) == "--no-baseline");
     const int baselineLines = std::min(lines, 100000);
     const QSize boxSize(543, 52);
@@ -206,7 +212,8 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     std::vector<int> marks{100000, 1000000};
-    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](int m) { return m > lines; }), marks.end());
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](int m) { return m > lines; }),
+                marks.end());
     if (marks.empty() || marks.back() != lines)
         marks.push_back(lines);
 
@@ -218,10 +225,10 @@ int main(int argc, char **argv)
         const long rss0 = rssBytes();
         ours = measure(box, lines);
         rssPerLine = double(rssBytes() - rss0) / lines;
-        auto *view = static_cast<qv::forms::TextView *>(box.widget.get());
+        auto* view = static_cast<qv::forms::TextView*>(box.widget.get());
         storePerLine = double(view->storeBytes()) / lines;
-        std::printf("TextView: %d lines, %d chars, %d paints\n", view->lineCount() - 1, view->length(),
-                    ours.paints);
+        std::printf("TextView: %d lines, %d chars, %d paints\n", view->lineCount() - 1,
+                    view->length(), ours.paints);
     }
     const double ours1k = firstWindow(ours, makeOurs);
 
@@ -246,15 +253,20 @@ int main(int argc, char **argv)
         else
             std::printf("%10d %18.0f %24s\n", m, ours.at(m), "-");
     }
-    std::printf("(median of %d-line window means; one event loop turn every %d lines)\n", kWindow, kPaintEvery);
-    std::printf("TextView mean over all %d lines: %.0f ns/line (adding %.0f, event loop and painting %.0f)\n",
-                lines, ours.totalNs / lines, ours.putNs / lines, (ours.totalNs - ours.putNs) / lines);
+    std::printf("(median of %d-line window means; one event loop turn every %d lines)\n", kWindow,
+                kPaintEvery);
+    std::printf("TextView mean over all %d lines: %.0f ns/line (adding %.0f, event loop and "
+                "painting %.0f)\n",
+                lines, ours.totalNs / lines, ours.putNs / lines,
+                (ours.totalNs - ours.putNs) / lines);
     if (withBaseline)
-        std::printf("QPlainTextEdit mean over all %d lines: %.0f ns/line (adding %.0f, event loop and painting %.0f)\n",
+        std::printf("QPlainTextEdit mean over all %d lines: %.0f ns/line (adding %.0f, event loop "
+                    "and painting %.0f)\n",
                     baselineLines, base.totalNs / baselineLines, base.putNs / baselineLines,
                     (base.totalNs - base.putNs) / baselineLines);
 
-    std::printf("\ncost(%d)/cost(%d)    = %.2f   (target <= 1.2)\n", lines, kWindow, ours.at(lines) / ours1k);
+    std::printf("\ncost(%d)/cost(%d)    = %.2f   (target <= 1.2)\n", lines, kWindow,
+                ours.at(lines) / ours1k);
     if (withBaseline)
         std::printf("baseline/ours at %d  = %.1f   (target >= 20)\n", baselineLines,
                     base.at(baselineLines) / ours.at(baselineLines));

@@ -48,7 +48,7 @@ namespace {
 using namespace qv;
 
 constexpr int kTickMs = 10;
-constexpr qint64 kStallMs = 10000; // no progress for this long ends a stream as failed
+constexpr qint64 kStallMs = 10000;  // no progress for this long ends a stream as failed
 
 // A raw pseudo-terminal pair; the slave stays open here so that the pty lives
 // while the port under test opens and closes it.
@@ -90,7 +90,7 @@ QByteArray randomBytes(qsizetype size)
 struct Stream {
     double seconds = 0;
     bool complete = false;
-    std::vector<double> lateMs; // one per timer tick
+    std::vector<double> lateMs;  // one per timer tick
 };
 
 // Writes `data` into `fd` from a writer thread (blocking writes) while this
@@ -123,7 +123,8 @@ Stream stream(int fd, const QByteArray& data, const std::function<bool()>& done,
     clock.start();
     std::thread writer([fd, &data] {
         for (qsizetype at = 0; at < data.size();) {
-            const ssize_t n = ::write(fd, data.constData() + at, size_t(std::min<qsizetype>(data.size() - at, 65536)));
+            const ssize_t n = ::write(fd, data.constData() + at,
+                                      size_t(std::min<qsizetype>(data.size() - at, 65536)));
             if (n > 0)
                 at += n;
             else if (n < 0 && errno != EINTR)
@@ -170,17 +171,21 @@ struct Program {
     {
         QDir(dir.path()).mkpath(QStringLiteral("IAu"));
         QDir(dir.path()).mkpath(QStringLiteral("ports"));
-        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH), dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
+        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),
+                    dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
         QFile::link(pty.slaveName, dir.filePath(QStringLiteral("ports/COM1")));
         window = std::make_unique<app::RS232>(forms::AppServices{dir.path(), &dialogs, [] {}});
         window->Form_Load();
         window->show();
-        runEventsFor(200); // the first activation is queued by the show
+        runEventsFor(200);  // the first activation is queued by the show
     }
 
     serial::SerialTab& tab() { return window->serialTab(); }
 
-    static void press(forms::CommandButton* button) { static_cast<QAbstractButton*>(button->widget())->click(); }
+    static void press(forms::CommandButton* button)
+    {
+        static_cast<QAbstractButton*>(button->widget())->click();
+    }
 
     bool open()
     {
@@ -196,8 +201,8 @@ struct Program {
 
 struct Throughput {
     Stream run;
-    qsizetype lost = 0;    // bytes missing at the end
-    qsizetype changed = 0; // bytes differing where both have one
+    qsizetype lost = 0;     // bytes missing at the end
+    qsizetype changed = 0;  // bytes differing where both have one
     double mbPerS(qsizetype bytes) const { return double(bytes) / 1e6 / run.seconds; }
 };
 
@@ -215,7 +220,8 @@ Throughput programStream(Program& p, const QByteArray& data, long* peakKbAfterSt
 {
     const serial::SerialTab& tab = p.tab();
     const auto received = [&] { return tab.comMemorySize(); };
-    Stream run = stream(p.pty.master, data, [&] { return received() >= data.size(); }, received);
+    Stream run = stream(
+        p.pty.master, data, [&] { return received() >= data.size(); }, received);
     *peakKbAfterStream = peakRssKb();
     return compare(std::move(run), data, tab.ComMemory());
 }
@@ -232,7 +238,8 @@ Throughput baselineStream(const QByteArray& data)
     QByteArray got;
     QObject::connect(&port, &QSerialPort::readyRead, [&] { got.append(port.readAll()); });
     const auto received = [&] { return got.size(); };
-    Stream run = stream(pty.master, data, [&] { return received() >= data.size(); }, received);
+    Stream run = stream(
+        pty.master, data, [&] { return received() >= data.size(); }, received);
     return compare(std::move(run), data, got);
 }
 
@@ -241,7 +248,8 @@ struct ReadCost {
     bool ok = false;
 };
 
-// N replies "dddddddddd\n"-style (nine digits and LF) wait in ComBuffer; N clicks on Read take them.
+// N replies "dddddddddd\n"-style (nine digits and LF) wait in ComBuffer; N clicks on Read take
+// them.
 ReadCost readCost(Program& p, int replies)
 {
     if (!p.open())
@@ -252,7 +260,9 @@ ReadCost readCost(Program& p, int replies)
         data += QByteArray::number(100000000 + (qint64(i) * 7919) % 900000000) + '\n';
     serial::SerialTab& tab = p.tab();
     const auto received = [&] { return tab.comMemorySize(); };
-    stream(p.pty.master, data, [&] { return received() == data.size() && !tab.capturing(); }, received);
+    stream(
+        p.pty.master, data, [&] { return received() == data.size() && !tab.capturing(); },
+        received);
     if (tab.ComBuffer() != data)
         return {};
 
@@ -268,11 +278,11 @@ ReadCost readCost(Program& p, int replies)
 void printLatency(const char* who, const Stream& run)
 {
     std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
-                percentile(run.lateMs, 0.50), percentile(run.lateMs, 0.99), percentile(run.lateMs, 1.0),
-                run.lateMs.size());
+                percentile(run.lateMs, 0.50), percentile(run.lateMs, 0.99),
+                percentile(run.lateMs, 1.0), run.lateMs.size());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -317,7 +327,8 @@ int main(int argc, char* argv[])
     std::printf("  baseline  %7.1f MB/s  (%.2f s)  lost %lld, changed %lld%s\n", base.mbPerS(n),
                 base.run.seconds, qlonglong(base.lost), qlonglong(base.changed),
                 base.run.complete ? "" : "  INCOMPLETE");
-    std::printf("  program/baseline = %.0f%%  (target >= 80%%)\n", 100 * ours.mbPerS(n) / base.mbPerS(n));
+    std::printf("  program/baseline = %.0f%%  (target >= 80%%)\n",
+                100 * ours.mbPerS(n) / base.mbPerS(n));
     std::printf("  over %d rounds:", rounds);
     for (double r : ratios)
         std::printf(" %.0f%%", 100 * r);
@@ -328,10 +339,13 @@ int main(int argc, char* argv[])
     printLatency("baseline", base.run);
     std::printf("  program p99 target <= 50 ms\n");
     std::printf("Read (CmdLeer click), 10-byte replies waiting in ComBuffer:\n");
-    std::printf("  1,000 replies   %7.2f us/Read%s\n", read1k.usPerRead, read1k.ok ? "" : "  WRONG TEXT");
-    std::printf("  10,000 replies  %7.2f us/Read%s\n", read10k.usPerRead, read10k.ok ? "" : "  WRONG TEXT");
+    std::printf("  1,000 replies   %7.2f us/Read%s\n", read1k.usPerRead,
+                read1k.ok ? "" : "  WRONG TEXT");
+    std::printf("  10,000 replies  %7.2f us/Read%s\n", read10k.usPerRead,
+                read10k.ok ? "" : "  WRONG TEXT");
     std::printf("  ratio 10,000/1,000 = %.2f  (flat: ~1)\n", read10k.usPerRead / read1k.usPerRead);
-    std::printf("peak RSS growth during the program's stream: %.1f MB, %.2f bytes per received byte\n",
-                double(rssGrowth) / 1e6, double(rssGrowth) / double(n));
+    std::printf(
+        "peak RSS growth during the program's stream: %.1f MB, %.2f bytes per received byte\n",
+        double(rssGrowth) / 1e6, double(rssGrowth) / double(n));
     return ours.lost || ours.changed || !ours.run.complete ? 2 : 0;
 }

@@ -57,7 +57,7 @@ int child(int argc, char* argv[], const QString& programFolder)
     return application.exec();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

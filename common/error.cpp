@@ -5,12 +5,9 @@
 namespace qv {
 
 PlatformError::PlatformError(int number, QString source, QString description)
-    : number(number),
-      source(std::move(source)),
-      description(std::move(description)),
+    : number(number), source(std::move(source)), description(std::move(description)),
       what_(this->description.toUtf8())
-{
-}
+{}
 
 const char* PlatformError::what() const noexcept
 {
@@ -19,7 +16,8 @@ const char* PlatformError::what() const noexcept
 
 PlatformError overflowError()
 {
-    return PlatformError(kErrOverflow, QString::fromUtf16(kErrorSource), QStringLiteral("Overflow"));
+    return PlatformError(kErrOverflow, QString::fromUtf16(kErrorSource),
+                         QStringLiteral("Overflow"));
 }
 
 PlatformError typeMismatchError()

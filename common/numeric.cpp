@@ -131,8 +131,8 @@ Parsed parseNumber(Cursor& c)
 
     std::array<char, kMaxDigits + 1> digits;
     int count = 0;
-    bool dropped = false;        // nonzero digits beyond kMaxDigits
-    std::int64_t pointPos = 0;   // value = 0.<digits> * 10^pointPos
+    bool dropped = false;       // nonzero digits beyond kMaxDigits
+    std::int64_t pointPos = 0;  // value = 0.<digits> * 10^pointPos
     bool anyDigit = false;
 
     auto keep = [&](char16_t d) {
@@ -196,7 +196,8 @@ template <typename Int>
 Int roundTo(double v)
 {
     const double r = roundHalfEven(v);
-    if (!(r >= double(std::numeric_limits<Int>::min()) && r <= double(std::numeric_limits<Int>::max())))
+    if (!(r >= double(std::numeric_limits<Int>::min()) &&
+          r <= double(std::numeric_limits<Int>::max())))
         throw overflowError();
     return Int(r);
 }

@@ -24,4 +24,4 @@ private:
     TriStateBox* m_box;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

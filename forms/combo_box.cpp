@@ -7,10 +7,9 @@
 
 namespace qv::forms {
 
-ComboBox::ComboBox(const QString& name, QWidget* container, Style style,
-                   const QStringList& items, const QString& designText, QObject* owner)
-    : Control(name, new QComboBox(container), owner),
-      m_combo(static_cast<QComboBox*>(widget()))
+ComboBox::ComboBox(const QString& name, QWidget* container, Style style, const QStringList& items,
+                   const QString& designText, QObject* owner)
+    : Control(name, new QComboBox(container), owner), m_combo(static_cast<QComboBox*>(widget()))
 {
     m_combo->setEditable(style == Style::Editable);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
@@ -40,7 +39,10 @@ void ComboBox::setText(const QString& text)
     m_combo->setCurrentIndex(index);
 }
 
-int ComboBox::listIndex() const { return m_combo->currentIndex(); }
+int ComboBox::listIndex() const
+{
+    return m_combo->currentIndex();
+}
 
 void ComboBox::setListIndex(int index)
 {
@@ -50,7 +52,13 @@ void ComboBox::setListIndex(int index)
     m_combo->setCurrentIndex(index);
 }
 
-int ComboBox::listCount() const { return m_combo->count(); }
-QString ComboBox::list(int index) const { return m_combo->itemText(index); }
+int ComboBox::listCount() const
+{
+    return m_combo->count();
+}
+QString ComboBox::list(int index) const
+{
+    return m_combo->itemText(index);
+}
 
-} // namespace qv::forms
+}  // namespace qv::forms

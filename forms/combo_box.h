@@ -30,4 +30,4 @@ private:
     QComboBox* m_combo;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -12,7 +12,13 @@ CommandButton::CommandButton(const QString& name, QWidget* container, QObject* o
     connect(m_button, &QPushButton::clicked, this, &CommandButton::click);
 }
 
-QString CommandButton::caption() const { return m_button->text(); }
-void CommandButton::setCaption(const QString& text) { m_button->setText(text); }
+QString CommandButton::caption() const
+{
+    return m_button->text();
+}
+void CommandButton::setCaption(const QString& text)
+{
+    m_button->setText(text);
+}
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -22,4 +22,4 @@ private:
     QPushButton* m_button;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -15,10 +15,22 @@ Control::Control(const QString& name, QWidget* widget, QObject* owner)
 
 Control::~Control() = default;
 
-void Control::setLeft(int twips) { move(twips, m_top, m_width, m_height); }
-void Control::setTop(int twips) { move(m_left, twips, m_width, m_height); }
-void Control::setWidth(int twips) { move(m_left, m_top, twips, m_height); }
-void Control::setHeight(int twips) { move(m_left, m_top, m_width, twips); }
+void Control::setLeft(int twips)
+{
+    move(twips, m_top, m_width, m_height);
+}
+void Control::setTop(int twips)
+{
+    move(m_left, twips, m_width, m_height);
+}
+void Control::setWidth(int twips)
+{
+    move(m_left, m_top, twips, m_height);
+}
+void Control::setHeight(int twips)
+{
+    move(m_left, m_top, m_width, twips);
+}
 
 void Control::move(int left, int top, int width, int height)
 {
@@ -31,8 +43,8 @@ void Control::move(int left, int top, int width, int height)
 
 void Control::applyGeometry()
 {
-    m_widget->setGeometry(twipsToPixels(m_left), twipsToPixels(m_top),
-                          twipsToPixels(m_width), twipsToPixels(m_height));
+    m_widget->setGeometry(twipsToPixels(m_left), twipsToPixels(m_top), twipsToPixels(m_width),
+                          twipsToPixels(m_height));
 }
 
 void Control::setEnabled(bool on)
@@ -47,9 +59,18 @@ void Control::setVisible(bool on)
     m_widget->setVisible(on);
 }
 
-QString Control::toolTipText() const { return m_widget->toolTip(); }
-void Control::setToolTipText(const QString& text) { m_widget->setToolTip(text); }
+QString Control::toolTipText() const
+{
+    return m_widget->toolTip();
+}
+void Control::setToolTipText(const QString& text)
+{
+    m_widget->setToolTip(text);
+}
 
-void Control::refresh() { m_widget->repaint(); }
+void Control::refresh()
+{
+    m_widget->repaint();
+}
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -54,4 +54,4 @@ private:
     bool m_visible = true;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

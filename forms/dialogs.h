@@ -49,4 +49,4 @@ inline QString titleOrApplication(const QString& title)
     return title.isEmpty() ? kApplicationTitle : title;
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

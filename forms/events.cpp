@@ -14,9 +14,9 @@ void runHandler(DialogService& dialogs, const QString& formName, const char* han
     try {
         handler();
     } catch (const PlatformError& error) {
-        dialogs.msgBox(where + QStringLiteral("\n\n") + error.source + QLatin1Char('\n')
-                           + QString::number(error.number) + QStringLiteral(".- ")
-                           + error.description,
+        dialogs.msgBox(where + QStringLiteral("\n\n") + error.source + QLatin1Char('\n') +
+                           QString::number(error.number) + QStringLiteral(".- ") +
+                           error.description,
                        MsgButtons::Ok, MsgIcon::Critical);
     } catch (const std::exception& error) {
         dialogs.msgBox(where + QStringLiteral("\n\n") + QString::fromUtf8(error.what()),
@@ -24,4 +24,4 @@ void runHandler(DialogService& dialogs, const QString& formName, const char* han
     }
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -15,4 +15,4 @@ class DialogService;
 void runHandler(DialogService& dialogs, const QString& formName, const char* handlerName,
                 const std::function<void()>& handler);
 
-} // namespace qv::forms
+}  // namespace qv::forms

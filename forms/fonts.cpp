@@ -16,13 +16,15 @@ QFont designFont(const FontSpec& design)
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
         font.setFamilies(QStringList{face, QStringLiteral("DejaVu Sans Mono"),
-                          QStringLiteral("Liberation Mono"), QStringLiteral("Monospace")});
+                                     QStringLiteral("Liberation Mono"),
+                                     QStringLiteral("Monospace")});
     } else {
         font.setStyleHint(QFont::SansSerif);
         font.setFamilies(QStringList{face, QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+                                     QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("Sans Serif")});
     }
     return font;
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -16,4 +16,4 @@ struct FontSpec {
 
 QFont designFont(const FontSpec& design);
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -12,4 +12,4 @@ Frame::Frame(const QString& name, QWidget* container, QObject* owner)
     frame->setFrameShadow(QFrame::Sunken);
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

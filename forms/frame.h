@@ -14,4 +14,4 @@ public:
     Frame(const QString& name, QWidget* container, QObject* owner);
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -7,8 +7,7 @@
 namespace qv::forms {
 
 Label::Label(const QString& name, QWidget* container, const Options& options, QObject* owner)
-    : Control(name, new QLabel(container), owner),
-      m_label(static_cast<QLabel*>(widget())),
+    : Control(name, new QLabel(container), owner), m_label(static_cast<QLabel*>(widget())),
       m_autoSize(options.autoSize)
 {
     m_label->setTextFormat(Qt::PlainText);
@@ -20,7 +19,10 @@ Label::Label(const QString& name, QWidget* container, const Options& options, QO
     }
 }
 
-QString Label::caption() const { return m_label->text(); }
+QString Label::caption() const
+{
+    return m_label->text();
+}
 
 void Label::setCaption(const QString& text)
 {
@@ -35,4 +37,4 @@ void Label::fitToCaption()
     move(left(), top(), pixelsToTwips(hint.width()), pixelsToTwips(hint.height()));
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

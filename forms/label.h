@@ -12,8 +12,8 @@ class Label : public Control {
 public:
     struct Options {
         bool centred = false;
-        bool autoSize = false; // the label sizes itself to its caption
-        bool border = false;   // single border
+        bool autoSize = false;  // the label sizes itself to its caption
+        bool border = false;    // single border
     };
     Label(const QString& name, QWidget* container, const Options& options, QObject* owner);
 
@@ -27,4 +27,4 @@ private:
     bool m_autoSize;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

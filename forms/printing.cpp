@@ -28,7 +28,8 @@ PrintResult printClientArea(QWidget& window)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return {PrintOutcome::Failed, name + QStringLiteral(": the print job could not be started")};
+        return {PrintOutcome::Failed,
+                name + QStringLiteral(": the print job could not be started")};
 
     // The painter's origin is the top left of the printable area.
     const QSize area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
@@ -47,4 +48,4 @@ PrintResult printClientArea(QWidget& window)
     return {PrintOutcome::Printed, QString()};
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -19,4 +19,4 @@ struct PrintResult {
 // with no dialog. Returns once the job has been handed to the print system.
 PrintResult printClientArea(QWidget& window);
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -17,7 +17,7 @@ public:
         QString prompt;
         MsgButtons buttons;
         MsgIcon icon;
-        QString title; // as shown, the application title filled in
+        QString title;  // as shown, the application title filled in
     };
     struct InputCall {
         QString prompt;
@@ -56,4 +56,4 @@ public:
     }
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

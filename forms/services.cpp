@@ -1,7 +1,7 @@
 #include "forms/services.h"
 
-#include <QDir>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 
 namespace qv::forms {
@@ -21,4 +21,4 @@ BusyPointer::~BusyPointer()
     QGuiApplication::restoreOverrideCursor();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

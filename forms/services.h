@@ -36,4 +36,4 @@ public:
 // The program's folder followed by a file name, with the platform's separator.
 QString inProgramFolder(const QString& programFolder, const QString& relativePath);
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -22,14 +22,16 @@ protected:
 };
 
 Shape::Shape(const QString& name, QWidget* container, const QColor& fill, QObject* owner)
-    : Control(name, new ShapeWidget(container), owner),
-      m_shape(static_cast<ShapeWidget*>(widget()))
+    : Control(name, new ShapeWidget(container), owner), m_shape(static_cast<ShapeWidget*>(widget()))
 {
     m_shape->fill = fill;
     m_shape->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QColor Shape::fillColor() const { return m_shape->fill; }
+QColor Shape::fillColor() const
+{
+    return m_shape->fill;
+}
 
 void Shape::setFillColor(const QColor& color)
 {
@@ -37,4 +39,4 @@ void Shape::setFillColor(const QColor& color)
     m_shape->update();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

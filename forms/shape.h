@@ -23,4 +23,4 @@ private:
     ShapeWidget* m_shape;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -27,8 +27,7 @@ protected:
 
 TabControl::TabControl(const QString& name, QWidget* container, const QStringList& captions,
                        QObject* owner)
-    : Control(name, new TabPanel(container), owner),
-      m_panel(static_cast<TabPanel*>(widget())),
+    : Control(name, new TabPanel(container), owner), m_panel(static_cast<TabPanel*>(widget())),
       m_bar(new QTabBar(m_panel))
 {
     for (int i = 0; i < kTabs; ++i) {
@@ -56,10 +55,22 @@ TabControl::TabControl(const QString& name, QWidget* container, const QStringLis
     });
 }
 
-int TabControl::tab() const { return m_current; }
-void TabControl::setTab(int index) { m_bar->setCurrentIndex(index); }
-QString TabControl::tabCaption(int index) const { return m_bar->tabText(index); }
-void TabControl::setTabCaption(int index, const QString& caption) { m_bar->setTabText(index, caption); }
+int TabControl::tab() const
+{
+    return m_current;
+}
+void TabControl::setTab(int index)
+{
+    m_bar->setCurrentIndex(index);
+}
+QString TabControl::tabCaption(int index) const
+{
+    return m_bar->tabText(index);
+}
+void TabControl::setTabCaption(int index, const QString& caption)
+{
+    m_bar->setTabText(index, caption);
+}
 
 void TabControl::applyGeometry()
 {
@@ -78,4 +89,4 @@ void TabControl::showCurrentPage()
     m_bar->raise();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

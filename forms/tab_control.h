@@ -22,7 +22,8 @@ public:
     static constexpr int kTabs = 3;
     static constexpr int kStripHeightPixels = 25;
 
-    TabControl(const QString& name, QWidget* container, const QStringList& captions, QObject* owner);
+    TabControl(const QString& name, QWidget* container, const QStringList& captions,
+               QObject* owner);
 
     int tab() const;
     void setTab(int index);
@@ -49,4 +50,4 @@ private:
     int m_current = 0;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -33,8 +33,8 @@ protected:
             return;
         }
         const QString typed = event->text();
-        const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
-            && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
         if (printable && room() < typed.size())
             return;
         QLineEdit::keyPressEvent(event);
@@ -93,8 +93,9 @@ private:
 
 TextBox::TextBox(const QString& name, QWidget* container, const Options& options, QObject* owner)
     : Control(name,
-              options.multiLine ? static_cast<QWidget*>(new TextView(container))
-                                : static_cast<QWidget*>(new LimitedLineEdit(container, options.maxLength)),
+              options.multiLine
+                  ? static_cast<QWidget*>(new TextView(container))
+                  : static_cast<QWidget*>(new LimitedLineEdit(container, options.maxLength)),
               owner),
       m_maxLength(options.maxLength)
 {
@@ -114,7 +115,10 @@ TextBox::TextBox(const QString& name, QWidget* container, const Options& options
         widget()->setFocusPolicy(Qt::ClickFocus);
 }
 
-QString TextBox::text() const { return m_view ? m_view->text() : m_line->text(); }
+QString TextBox::text() const
+{
+    return m_view ? m_view->text() : m_line->text();
+}
 
 void TextBox::setText(const QString& text)
 {
@@ -174,4 +178,4 @@ void TextBox::setSelLength(int length)
     m_line->setSelection(selStart(), length);
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -24,7 +24,7 @@ public:
         bool centred = false;
         bool readOnly = false;
         bool tabStop = true;
-        int maxLength = 0;     // 0: no limit
+        int maxLength = 0;  // 0: no limit
     };
     TextBox(const QString& name, QWidget* container, const Options& options, QObject* owner);
 
@@ -55,4 +55,4 @@ private:
     int m_maxLength;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

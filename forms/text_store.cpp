@@ -8,7 +8,7 @@ namespace {
 
 // Index of the first element >= v (elements increasing).
 template <typename A>
-qsizetype lowerBound(const A &a, qint32 v)
+qsizetype lowerBound(const A& a, qint32 v)
 {
     qsizetype lo = 0, hi = a.size();
     while (lo < hi) {
@@ -23,7 +23,7 @@ qsizetype lowerBound(const A &a, qint32 v)
 
 // Index of the first element > v.
 template <typename A>
-qsizetype upperBound(const A &a, qint32 v)
+qsizetype upperBound(const A& a, qint32 v)
 {
     qsizetype lo = 0, hi = a.size();
     while (lo < hi) {
@@ -36,13 +36,13 @@ qsizetype upperBound(const A &a, qint32 v)
     return lo;
 }
 
-} // namespace
+}  // namespace
 
 bool TextStore::seamStartsLine() const
 {
     if (frontLen_ == 0)
         return false;
-    const char16_t c = front_[0]; // the character just before the seam
+    const char16_t c = front_[0];  // the character just before the seam
     if (c == u'\n')
         return true;
     return c == u'\r' && (backLen_ == 0 || back_[0] != u'\n');
@@ -103,21 +103,23 @@ QString TextStore::mid(int pos, int len) const
     pos = std::clamp(pos, 0, length());
     len = std::clamp(len, 0, length() - pos);
     QString out(len, Qt::Uninitialized);
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const int end = pos + len;
     if (pos < frontLen_) {
-        // Text positions [pos, frontEnd) are front indices (frontLen-frontEnd, frontLen-pos], reversed.
+        // Text positions [pos, frontEnd) are front indices (frontLen-frontEnd, frontLen-pos],
+        // reversed.
         const int frontEnd = std::min(end, frontLen_);
-        char16_t *w = dst + (frontEnd - pos);
-        front_.forEachSpan(frontLen_ - frontEnd, frontEnd - pos, [&](const char16_t *d, qsizetype n) {
-            for (qsizetype i = 0; i < n; ++i)
-                *--w = d[i];
-        });
+        char16_t* w = dst + (frontEnd - pos);
+        front_.forEachSpan(frontLen_ - frontEnd, frontEnd - pos,
+                           [&](const char16_t* d, qsizetype n) {
+                               for (qsizetype i = 0; i < n; ++i)
+                                   *--w = d[i];
+                           });
         dst += frontEnd - pos;
         pos = frontEnd;
     }
     if (pos < end) {
-        back_.forEachSpan(pos - frontLen_, end - pos, [&](const char16_t *d, qsizetype n) {
+        back_.forEachSpan(pos - frontLen_, end - pos, [&](const char16_t* d, qsizetype n) {
             std::memcpy(dst, d, std::size_t(n) * sizeof(char16_t));
             dst += n;
         });
@@ -149,7 +151,7 @@ int TextStore::prepend(QStringView piece)
     const int before = lineCount();
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
     const int newFront = frontLen_ + m;
-    const char16_t *p = piece.utf16();
+    const char16_t* p = piece.utf16();
     front_.appendReversed(p, m);
     // Line starts from the end of the piece backwards, so the offsets increase.
     for (int i = m - 1; i >= 0; --i) {
@@ -159,7 +161,7 @@ int TextStore::prepend(QStringView piece)
         const char16_t next = i + 1 < m ? p[i + 1] : oldFirst;
         if (c == u'\n' || next != u'\n') {
             const int start = i + 1;
-            if (start != newFront) // a start at the seam is implied, not stored
+            if (start != newFront)  // a start at the seam is implied, not stored
                 frontStarts_.push_back(newFront - start);
         }
     }
@@ -175,7 +177,7 @@ int TextStore::append(QStringView piece)
     const int before = lineCount();
     const int oldLen = length();
     const char16_t oldLast = oldLen > 0 ? charAt(oldLen - 1) : 0;
-    const char16_t *p = piece.utf16();
+    const char16_t* p = piece.utf16();
     back_.append(p, m);
     backLen_ += m;
     for (int i = 0; i < m; ++i) {
@@ -199,7 +201,8 @@ int TextStore::append(QStringView piece)
 
 std::size_t TextStore::bytes() const
 {
-    return sizeof(*this) + front_.bytes() + back_.bytes() + frontStarts_.bytes() + backStarts_.bytes();
+    return sizeof(*this) + front_.bytes() + back_.bytes() + frontStarts_.bytes() +
+           backStarts_.bytes();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -21,9 +21,12 @@ public:
     qsizetype size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    const T &operator[](qsizetype i) const { return chunks_[i >> ChunkBits].data[i & (kChunk - 1)]; }
-    T &operator[](qsizetype i) { return chunks_[i >> ChunkBits].data[i & (kChunk - 1)]; }
-    T &back() { return (*this)[size_ - 1]; }
+    const T& operator[](qsizetype i) const
+    {
+        return chunks_[i >> ChunkBits].data[i & (kChunk - 1)];
+    }
+    T& operator[](qsizetype i) { return chunks_[i >> ChunkBits].data[i & (kChunk - 1)]; }
+    T& back() { return (*this)[size_ - 1]; }
 
     void push_back(T v)
     {
@@ -33,11 +36,11 @@ public:
     }
 
     // Appends p[n-1], p[n-2], ..., p[0].
-    void appendReversed(const T *p, qsizetype n)
+    void appendReversed(const T* p, qsizetype n)
     {
         while (n > 0) {
-            T *w = room();
-            Chunk &c = chunks_.back();
+            T* w = room();
+            Chunk& c = chunks_.back();
             const qsizetype k = std::min(n, c.cap - c.size);
             for (qsizetype i = 0; i < k; ++i)
                 w[i] = p[n - 1 - i];
@@ -47,11 +50,11 @@ public:
         }
     }
 
-    void append(const T *p, qsizetype n)
+    void append(const T* p, qsizetype n)
     {
         while (n > 0) {
-            T *w = room();
-            Chunk &c = chunks_.back();
+            T* w = room();
+            Chunk& c = chunks_.back();
             const qsizetype k = std::min(n, c.cap - c.size);
             std::copy(p, p + k, w);
             c.size += k;
@@ -70,10 +73,10 @@ public:
 
     // Calls f(const T *data, qsizetype count) for the elements [from, from + count).
     template <typename F>
-    void forEachSpan(qsizetype from, qsizetype count, F &&f) const
+    void forEachSpan(qsizetype from, qsizetype count, F&& f) const
     {
         while (count > 0) {
-            const Chunk &c = chunks_[from >> ChunkBits];
+            const Chunk& c = chunks_[from >> ChunkBits];
             const qsizetype off = from & (kChunk - 1);
             const qsizetype n = std::min(count, c.size - off);
             f(c.data.get() + off, n);
@@ -85,7 +88,7 @@ public:
     std::size_t bytes() const
     {
         std::size_t b = chunks_.capacity() * sizeof(Chunk);
-        for (const Chunk &c : chunks_)
+        for (const Chunk& c : chunks_)
             b += std::size_t(c.cap) * sizeof(T);
         return b;
     }
@@ -98,7 +101,7 @@ private:
     };
 
     // Where the next element goes, making room for at least one.
-    T *room()
+    T* room()
     {
         if (chunks_.empty() || chunks_.back().size == kChunk) {
             Chunk c;
@@ -106,14 +109,14 @@ private:
             c.data.reset(new T[std::size_t(c.cap)]);
             chunks_.push_back(std::move(c));
         } else if (chunks_.back().size == chunks_.back().cap) {
-            Chunk &c = chunks_.back(); // only the first chunk is ever short
+            Chunk& c = chunks_.back();  // only the first chunk is ever short
             const qsizetype cap = std::min(c.cap * 2, kChunk);
             std::unique_ptr<T[]> bigger(new T[std::size_t(cap)]);
             std::copy(c.data.get(), c.data.get() + c.size, bigger.get());
             c.data = std::move(bigger);
             c.cap = cap;
         }
-        Chunk &c = chunks_.back();
+        Chunk& c = chunks_.back();
         return c.data.get() + c.size;
     }
 
@@ -144,7 +147,10 @@ public:
     QChar at(int pos) const { return QChar(charAt(pos)); }
     QString mid(int pos, int len) const;
     QString text() const { return mid(0, length()); }
-    QString lineText(int line) const { return mid(lineStart(line), lineEnd(line) - lineStart(line)); }
+    QString lineText(int line) const
+    {
+        return mid(lineStart(line), lineEnd(line) - lineStart(line));
+    }
 
     void clear();
     void setText(QStringView s);
@@ -162,7 +168,7 @@ private:
     }
     bool seamStartsLine() const;
 
-    ChunkedArray<char16_t, 16> front_; // reversed
+    ChunkedArray<char16_t, 16> front_;  // reversed
     ChunkedArray<char16_t, 16> back_;
     // Line starts in the front part as (frontLen - start), increasing; the start
     // at the seam itself is never stored (see seamStartsLine()).
@@ -173,4 +179,4 @@ private:
     int backLen_ = 0;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

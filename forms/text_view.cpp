@@ -21,10 +21,13 @@ namespace qv::forms {
 
 namespace {
 
-constexpr int kMarginX = 2; // left and right of the text
-constexpr int kMarginY = 1; // above the first row
+constexpr int kMarginX = 2;  // left and right of the text
+constexpr int kMarginY = 1;  // above the first row
 
-bool isBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
 
 // 0 line break, 1 blank, 2 word character, 3 anything else.
 int charClass(QChar c)
@@ -38,7 +41,7 @@ int charClass(QChar c)
     return 3;
 }
 
-void setSteps(QScrollBar *bar, int single, int page)
+void setSteps(QScrollBar* bar, int single, int page)
 {
     if (bar->singleStep() != single)
         bar->setSingleStep(single);
@@ -46,10 +49,9 @@ void setSteps(QScrollBar *bar, int single, int page)
         bar->setPageStep(page);
 }
 
-} // namespace
+}  // namespace
 
-TextView::TextView(QWidget *parent)
-    : QAbstractScrollArea(parent)
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -65,7 +67,7 @@ TextView::~TextView() = default;
 
 // ---------------------------------------------------------------- text
 
-void TextView::setText(const QString &text)
+void TextView::setText(const QString& text)
 {
     store_.setText(text);
     anchor_ = std::min(anchor_, length());
@@ -160,7 +162,7 @@ void TextView::afterTextChange()
 
 // A user edit or a program's SelText: edits at either end take the cheap
 // paths, anything else rebuilds the store.
-void TextView::replaceRange(int pos, int len, const QString &with)
+void TextView::replaceRange(int pos, int len, const QString& with)
 {
     const int n = length();
     pos = std::clamp(pos, 0, n);
@@ -188,7 +190,7 @@ void TextView::replaceRange(int pos, int len, const QString &with)
     emit textChanged();
 }
 
-void TextView::insertTyped(const QString &s)
+void TextView::insertTyped(const QString& s)
 {
     if (readOnly_)
         return;
@@ -266,14 +268,20 @@ void TextView::setSelLength(int len)
     viewport()->update();
 }
 
-void TextView::setSelText(const QString &text)
+void TextView::setSelText(const QString& text)
 {
     replaceRange(selStart(), selLength(), text);
 }
 
-QSize TextView::sizeHint() const { return QSize(256, 192); }
+QSize TextView::sizeHint() const
+{
+    return QSize(256, 192);
+}
 
-QSize TextView::minimumSizeHint() const { return QSize(50, lineHeight_ + 2 * frameWidth() + 2); }
+QSize TextView::minimumSizeHint() const
+{
+    return QSize(50, lineHeight_ + 2 * frameWidth() + 2);
+}
 
 // ---------------------------------------------------------------- clipboard
 
@@ -309,18 +317,27 @@ void TextView::selectAll()
 
 void TextView::copyToSelectionClipboard()
 {
-    QClipboard *cb = QGuiApplication::clipboard();
+    QClipboard* cb = QGuiApplication::clipboard();
     if (cb->supportsSelection() && selLength() > 0)
         cb->setText(selText(), QClipboard::Selection);
 }
 
 // ---------------------------------------------------------------- layout
 
-qreal TextView::wrapWidth() const { return std::max(1, viewport()->width() - 2 * kMarginX - 1); }
+qreal TextView::wrapWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * kMarginX - 1);
+}
 
-int TextView::textLeft() const { return kMarginX - (wrap_ ? 0 : hOffset_); }
+int TextView::textLeft() const
+{
+    return kMarginX - (wrap_ ? 0 : hOffset_);
+}
 
-int TextView::visibleRows() const { return std::max(1, (viewport()->height() - kMarginY) / lineHeight_); }
+int TextView::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - kMarginY) / lineHeight_);
+}
 
 int TextView::pieceCount(int line) const
 {
@@ -333,7 +350,7 @@ TextView::Piece TextView::piece(int line, int index) const
     const int start = store_.lineStart(line);
     const int end = store_.lineEnd(line);
     const int count = std::max(1, (end - start + kPieceChars - 1) / kPieceChars);
-    const int first = (end - start) - (count - 1) * kPieceChars; // 0..kPieceChars
+    const int first = (end - start) - (count - 1) * kPieceChars;  // 0..kPieceChars
     if (index <= 0)
         return {start, start + first};
     const int s = start + first + (index - 1) * kPieceChars;
@@ -354,7 +371,8 @@ int TextView::pieceOf(int line, int pos) const
 std::unique_ptr<QTextLayout> TextView::layoutPiece(int line, int index) const
 {
     const Piece range = piece(line, index);
-    auto layout = std::make_unique<QTextLayout>(store_.mid(range.start, range.end - range.start), font(), viewport());
+    auto layout = std::make_unique<QTextLayout>(store_.mid(range.start, range.end - range.start),
+                                                font(), viewport());
     QTextOption opt;
     opt.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout->setTextOption(opt);
@@ -422,7 +440,7 @@ void TextView::ensureVisible() const
         const int count = pieceCount(line);
         int skip = line == topLine_ ? std::max(0, topRow_) : 0;
         int k = 0;
-        if (!wrap_) { // one row a piece
+        if (!wrap_) {  // one row a piece
             k = std::min(skip, count - 1);
             skip = 0;
         }
@@ -448,11 +466,11 @@ void TextView::ensureVisible() const
     }
 }
 
-void TextView::paintEvent(QPaintEvent *)
+void TextView::paintEvent(QPaintEvent*)
 {
     ensureVisible();
     QPainter p(viewport());
-    const QPalette &pal = palette();
+    const QPalette& pal = palette();
     p.setPen(pal.color(QPalette::Text));
     const int s = selStart();
     const int e = s + selLength();
@@ -461,7 +479,7 @@ void TextView::paintEvent(QPaintEvent *)
     const int lastLine = lineCount() - 1;
     const qreal breakWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(u' ');
 
-    for (const VisibleLine &v : visible_) {
+    for (const VisibleLine& v : visible_) {
         const QPointF origin(textLeft(), v.y);
         QList<QTextLayout::FormatRange> sel;
         if (e > s) {
@@ -478,9 +496,11 @@ void TextView::paintEvent(QPaintEvent *)
         }
         v.layout->draw(&p, origin, sel);
         // A selected line break shows as a small block after the line.
-        if (v.lastPiece && e > v.end && s <= v.end && v.line < lastLine && v.layout->lineCount() > 0) {
+        if (v.lastPiece && e > v.end && s <= v.end && v.line < lastLine &&
+            v.layout->lineCount() > 0) {
             const QTextLine row = v.layout->lineAt(v.layout->lineCount() - 1);
-            p.fillRect(QRectF(origin.x() + row.x() + row.naturalTextWidth(), v.y + row.y(), breakWidth, lineHeight_),
+            p.fillRect(QRectF(origin.x() + row.x() + row.naturalTextWidth(), v.y + row.y(),
+                              breakWidth, lineHeight_),
                        pal.brush(QPalette::Highlight));
         }
         if (v.line == caretLine && caret_ >= v.start && (caret_ < v.end || v.lastPiece)) {
@@ -517,7 +537,7 @@ int TextView::maxTopLine() const
 // would post an event - once per line put in front of a log.
 void TextView::updateScrollBars()
 {
-    auto setRange = [](QScrollBar *bar, int max) {
+    auto setRange = [](QScrollBar* bar, int max) {
         if (bar->maximum() == max && bar->minimum() == 0)
             return;
         const bool hold = max > bar->maximum() && !bar->signalsBlocked();
@@ -527,11 +547,11 @@ void TextView::updateScrollBars()
         if (hold)
             bar->blockSignals(false);
     };
-    QScrollBar *vb = verticalScrollBar();
+    QScrollBar* vb = verticalScrollBar();
     setSteps(vb, 1, visibleRows());
     setRange(vb, maxTopLine());
 
-    QScrollBar *hb = horizontalScrollBar();
+    QScrollBar* hb = horizontalScrollBar();
     const int vw = viewport()->width();
     setSteps(hb, hStep_, std::max(1, vw));
     setRange(hb, wrap_ ? 0 : std::max(0, int(std::ceil(maxWidth_)) + 2 * kMarginX + 1 - vw));
@@ -566,7 +586,9 @@ void TextView::scrollRows(int d)
     const int mt = maxTopLine();
     while (d > 0) {
         const int rows = rowsOf(line, row + d + visibleRows() + 1);
-        const int limit = line < mt ? rows - 1 : (line == lineCount() - 1 ? std::max(0, rows - visibleRows()) : 0);
+        const int limit = line < mt
+                              ? rows - 1
+                              : (line == lineCount() - 1 ? std::max(0, rows - visibleRows()) : 0);
         if (row + d <= limit) {
             row += d;
             break;
@@ -649,7 +671,7 @@ void TextView::ensureCaretVisible()
     if (!wrap_ && tl.isValid()) {
         const int x = int(std::ceil(tl.cursorToX(idx)));
         const int room = viewport()->width() - 2 * kMarginX - 1;
-        QScrollBar *hb = horizontalScrollBar();
+        QScrollBar* hb = horizontalScrollBar();
         if (x < hOffset_)
             hb->setValue(x);
         else if (x > hOffset_ + room)
@@ -657,7 +679,7 @@ void TextView::ensureCaretVisible()
     }
 }
 
-void TextView::wheelEvent(QWheelEvent *e)
+void TextView::wheelEvent(QWheelEvent* e)
 {
     const QPoint d = e->angleDelta();
     if (std::abs(d.x()) > std::abs(d.y())) {
@@ -672,7 +694,7 @@ void TextView::wheelEvent(QWheelEvent *e)
     e->accept();
 }
 
-void TextView::resizeEvent(QResizeEvent *e)
+void TextView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     maxTopCache_ = -1;
@@ -680,7 +702,7 @@ void TextView::resizeEvent(QResizeEvent *e)
     invalidateView();
 }
 
-void TextView::changeEvent(QEvent *e)
+void TextView::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
@@ -725,7 +747,8 @@ int TextView::prevPos(int pos) const
     return pos - 1;
 }
 
-// Ctrl+Right goes to the start of the next word, Ctrl+Left to the start of this or the previous one.
+// Ctrl+Right goes to the start of the next word, Ctrl+Left to the start of this or the previous
+// one.
 int TextView::wordEdge(int pos, int dir) const
 {
     const int n = length();
@@ -837,8 +860,9 @@ int TextView::positionAt(QPointF p) const
     if (visible_.empty())
         return 0;
     const qreal y = std::max(p.y(), qreal(kMarginY));
-    auto it = std::find_if(visible_.rbegin(), visible_.rend(), [&](const VisibleLine &v) { return v.y <= y; });
-    const VisibleLine &v = it == visible_.rend() ? visible_.front() : *it;
+    auto it = std::find_if(visible_.rbegin(), visible_.rend(),
+                           [&](const VisibleLine& v) { return v.y <= y; });
+    const VisibleLine& v = it == visible_.rend() ? visible_.front() : *it;
     const int rows = v.layout->lineCount();
     if (rows == 0)
         return v.start;
@@ -848,15 +872,16 @@ int TextView::positionAt(QPointF p) const
 
 // ---------------------------------------------------------------- input
 
-bool TextView::event(QEvent *e)
+bool TextView::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
         // Keep the editing keys from window shortcuts while the box has focus.
-        auto *ke = static_cast<QKeyEvent *>(e);
+        auto* ke = static_cast<QKeyEvent*>(e);
         const auto mods = ke->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        const bool plainText = !ke->text().isEmpty() && ke->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier));
-        if (ke->matches(QKeySequence::Copy) || ke->matches(QKeySequence::Cut) || ke->matches(QKeySequence::Paste)
-            || ke->matches(QKeySequence::SelectAll) || plainText) {
+        const bool plainText = !ke->text().isEmpty() && ke->text().at(0).isPrint() &&
+                               !(mods & (Qt::ControlModifier | Qt::AltModifier));
+        if (ke->matches(QKeySequence::Copy) || ke->matches(QKeySequence::Cut) ||
+            ke->matches(QKeySequence::Paste) || ke->matches(QKeySequence::SelectAll) || plainText) {
             e->accept();
             return true;
         }
@@ -864,7 +889,7 @@ bool TextView::event(QEvent *e)
     return QAbstractScrollArea::event(e);
 }
 
-void TextView::keyPressEvent(QKeyEvent *e)
+void TextView::keyPressEvent(QKeyEvent* e)
 {
     if (e->matches(QKeySequence::Copy)) {
         copy();
@@ -965,14 +990,15 @@ void TextView::keyPressEvent(QKeyEvent *e)
     }
 
     const QString t = e->text();
-    if (!t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!t.isEmpty() && t.at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         insertTyped(t);
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-void TextView::inputMethodEvent(QInputMethodEvent *e)
+void TextView::inputMethodEvent(QInputMethodEvent* e)
 {
     if (!readOnly_ && !e->commitString().isEmpty())
         insertTyped(e->commitString());
@@ -988,13 +1014,14 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const
         return caret_ - store_.lineStart(store_.lineOf(caret_));
     case Qt::ImCursorRectangle: {
         ensureVisible();
-        for (const VisibleLine &v : visible_) {
+        for (const VisibleLine& v : visible_) {
             if (caret_ < v.start || caret_ > v.end)
                 continue;
             const QTextLine tl = v.layout->lineForTextPosition(caret_ - v.start);
             if (!tl.isValid())
                 break;
-            const QPoint topLeft(textLeft() + int(tl.cursorToX(caret_ - v.start)), v.y + int(tl.y()));
+            const QPoint topLeft(textLeft() + int(tl.cursorToX(caret_ - v.start)),
+                                 v.y + int(tl.y()));
             return QRect(viewport()->mapTo(this, topLeft), QSize(1, lineHeight_));
         }
         return QRect();
@@ -1004,7 +1031,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const
     }
 }
 
-void TextView::mousePressEvent(QMouseEvent *e)
+void TextView::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
@@ -1012,7 +1039,7 @@ void TextView::mousePressEvent(QMouseEvent *e)
     dragging_ = true;
 }
 
-void TextView::mouseMoveEvent(QMouseEvent *e)
+void TextView::mouseMoveEvent(QMouseEvent* e)
 {
     if (!dragging_ || !(e->buttons() & Qt::LeftButton))
         return;
@@ -1024,7 +1051,7 @@ void TextView::mouseMoveEvent(QMouseEvent *e)
     setCaret(positionAt(p), true);
 }
 
-void TextView::mouseReleaseEvent(QMouseEvent *e)
+void TextView::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && dragging_) {
         dragging_ = false;
@@ -1032,41 +1059,43 @@ void TextView::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
-void TextView::mouseDoubleClickEvent(QMouseEvent *e)
+void TextView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         selectWordAt(positionAt(e->position()));
 }
 
-void TextView::contextMenuEvent(QContextMenuEvent *e)
+void TextView::contextMenuEvent(QContextMenuEvent* e)
 {
-    auto *menu = new QMenu(this);
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool hasSel = selLength() > 0;
-    const bool canPaste = !readOnly_ && QGuiApplication::clipboard()->mimeData()
-                          && QGuiApplication::clipboard()->mimeData()->hasText();
+    const bool canPaste = !readOnly_ && QGuiApplication::clipboard()->mimeData() &&
+                          QGuiApplication::clipboard()->mimeData()->hasText();
     menu->addAction(tr("Cu&t"), this, &TextView::cut)->setEnabled(hasSel && !readOnly_);
     menu->addAction(tr("&Copy"), this, &TextView::copy)->setEnabled(hasSel);
     menu->addAction(tr("&Paste"), this, &TextView::paste)->setEnabled(canPaste);
-    menu->addAction(tr("&Delete"), this, [this] {
-            if (!readOnly_)
-                replaceRange(selStart(), selLength(), QString());
-        })->setEnabled(hasSel && !readOnly_);
+    menu->addAction(tr("&Delete"), this,
+                    [this] {
+                        if (!readOnly_)
+                            replaceRange(selStart(), selLength(), QString());
+                    })
+        ->setEnabled(hasSel && !readOnly_);
     menu->addSeparator();
     menu->addAction(tr("Select &All"), this, &TextView::selectAll)->setEnabled(length() > 0);
-    menu->popup(e->globalPos()); // not exec(): nothing here runs a nested event loop
+    menu->popup(e->globalPos());  // not exec(): nothing here runs a nested event loop
 }
 
-void TextView::focusInEvent(QFocusEvent *e)
+void TextView::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
     viewport()->update();
 }
 
-void TextView::focusOutEvent(QFocusEvent *e)
+void TextView::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
     viewport()->update();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

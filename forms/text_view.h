@@ -25,11 +25,11 @@ namespace qv::forms {
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TextView(QWidget *parent = nullptr);
+    explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
     QString text() const { return store_.text(); }
-    void setText(const QString &text);
+    void setText(const QString& text);
     // Puts `piece` in front of the whole text. The caret, the selection and the
     // scroll bar values keep their numbers.
     void prependText(QStringView piece);
@@ -55,7 +55,7 @@ public:
     void setSelLength(int len);
     QString selText() const { return store_.mid(selStart(), selLength()); }
     // Replaces the selection, leaving the caret after the new text.
-    void setSelText(const QString &text);
+    void setSelText(const QString& text);
     int caretPosition() const { return caret_; }
 
     // Memory held for the text and its line index.
@@ -74,21 +74,21 @@ signals:
     void textChanged();
 
 protected:
-    bool event(QEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void changeEvent(QEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -107,7 +107,7 @@ private:
         int start = 0;  // the piece's range in the text
         int end = 0;    // content end, before the line break for the last piece
         bool lastPiece = true;
-        int y = 0;      // top of the layout in viewport coordinates
+        int y = 0;  // top of the layout in viewport coordinates
         std::unique_ptr<QTextLayout> layout;
     };
 
@@ -138,8 +138,8 @@ private:
     void storeAppend(QStringView piece);
     void afterTextChange();
 
-    void replaceRange(int pos, int len, const QString &with);
-    void insertTyped(const QString &s);
+    void replaceRange(int pos, int len, const QString& with);
+    void insertTyped(const QString& s);
     void setCaret(int pos, bool keepAnchor);
     void moveVertical(int rows, bool keepAnchor);
     void ensureCaretVisible();
@@ -155,7 +155,7 @@ private:
     bool readOnly_ = false;
     int anchor_ = 0;
     int caret_ = 0;
-    qreal desiredX_ = -1; // kept while moving up and down
+    qreal desiredX_ = -1;  // kept while moving up and down
 
     // Top of the view: scroll bar value (a logical line) and the row inside it.
     int topLine_ = 0;
@@ -180,4 +180,4 @@ private:
     mutable std::vector<VisibleLine> visible_;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

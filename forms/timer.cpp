@@ -30,4 +30,4 @@ void Timer::apply()
         m_timer.stop();
 }
 
-} // namespace qv::forms
+}  // namespace qv::forms

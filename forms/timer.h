@@ -27,4 +27,4 @@ private:
     int m_interval;
 };
 
-} // namespace qv::forms
+}  // namespace qv::forms

@@ -46,7 +46,8 @@ public:
         if (languages < 1)
             return incorrect(QStringLiteral("Languages %1 < 1").arg(languages));
         if (current < 0 || current > languages)
-            return incorrect(QStringLiteral("current language %1 is outside 0..%2").arg(current).arg(languages));
+            return incorrect(
+                QStringLiteral("current language %1 is outside 0..%2").arg(current).arg(languages));
 
         Language result{LangTable(maxBlock, maxEntry, languages), current};
         for (int block = 0; block <= maxBlock; ++block) {
@@ -67,7 +68,8 @@ private:
             value = qv::wholeTextToInt16(line);
         } catch (const qv::PlatformError& error) {
             if (error.number == qv::kErrOverflow)
-                return incorrect(where + QStringLiteral(": \"%1\" is out of range (-32768 to 32767)").arg(line));
+                return incorrect(
+                    where + QStringLiteral(": \"%1\" is out of range (-32768 to 32767)").arg(line));
             return incorrect(where + QStringLiteral(": \"%1\" is not a whole number").arg(line));
         }
         if (number > 1 && value < 0)
@@ -80,7 +82,8 @@ private:
         // At the end of the file the number line reads as an empty line.
         const QString numberLine = LineInputUnicode(file_);
         if (qv::numericValue(numberLine) != double(block))
-            return LoadError{kIncorrect + QString::number(block) + QStringLiteral(" <> ") + numberLine};
+            return LoadError{kIncorrect + QString::number(block) + QStringLiteral(" <> ") +
+                             numberLine};
 
         const int languages = table.languages();
         int entry = 0;
@@ -95,7 +98,8 @@ private:
             const bool tagged = QStringView(first).mid(3, 2) == u"QX";
             if (tagged && entry > table.maxEntry()) {
                 return incorrect(QStringLiteral("block %1: more than %2 entries")
-                                     .arg(block).arg(table.maxEntry() + 1));
+                                     .arg(block)
+                                     .arg(table.maxEntry() + 1));
             }
             if (tagged)
                 table.set(block, entry, 1, textOf(first));
@@ -117,7 +121,7 @@ private:
     UnicodeFile& file_;
 };
 
-} // namespace
+}  // namespace
 
 std::variant<Language, LoadError> InitIdioma(const QString& path)
 {
@@ -131,4 +135,4 @@ std::variant<Language, LoadError> InitIdioma(const QString& path)
     return result;
 }
 
-} // namespace qv::lang
+}  // namespace qv::lang

@@ -10,23 +10,26 @@ namespace {
 // Each index is packed into 21 bits of the hash key; the file itself declares
 // 16-bit sizes, far below this.
 constexpr int kIndexLimit = (1 << 21) - 1;
-int bounded(int size) { return std::clamp(size, -1, kIndexLimit); }
+int bounded(int size)
+{
+    return std::clamp(size, -1, kIndexLimit);
 }
+}  // namespace
 
 LangTable::LangTable(int maxBlock, int maxEntry, int languages)
     : maxBlock_(bounded(maxBlock)), maxEntry_(bounded(maxEntry)), languages_(bounded(languages))
-{
-}
+{}
 
 bool LangTable::contains(int block, int entry, int language) const
 {
-    return block >= 0 && block <= maxBlock_ && entry >= 0 && entry <= maxEntry_
-        && language >= 0 && language <= languages_;
+    return block >= 0 && block <= maxBlock_ && entry >= 0 && entry <= maxEntry_ && language >= 0 &&
+           language <= languages_;
 }
 
 quint64 LangTable::key(int block, int entry, int language)
 {
-    return (quint64(quint32(block)) << 42) | (quint64(quint32(entry)) << 21) | quint64(quint32(language));
+    return (quint64(quint32(block)) << 42) | (quint64(quint32(entry)) << 21) |
+           quint64(quint32(language));
 }
 
 QString LangTable::at(int block, int entry, int language) const
@@ -46,4 +49,4 @@ void LangTable::set(int block, int entry, int language, const QString& text)
         texts_.insert(key(block, entry, language), text);
 }
 
-} // namespace qv::lang
+}  // namespace qv::lang

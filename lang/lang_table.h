@@ -55,4 +55,4 @@ struct LoadError {
 // LoadError; nothing is shown here.
 std::variant<Language, LoadError> InitIdioma(const QString& path);
 
-} // namespace qv::lang
+}  // namespace qv::lang

@@ -5,7 +5,7 @@ namespace qv::lang {
 namespace {
 constexpr qsizetype kChunk = 64 * 1024;
 constexpr char16_t kByteOrderMark = 0xFEFF;
-}
+}  // namespace
 
 bool UnicodeFile::open(const QString& path)
 {
@@ -60,7 +60,7 @@ bool UnicodeFile::readUnit(char16_t& unit)
     fill(2);
     const qsizetype left = buffer_.size() - pos_;
     if (left < 2) {
-        pos_ += left; // a single trailing byte is dropped
+        pos_ += left;  // a single trailing byte is dropped
         return false;
     }
     const auto lo = static_cast<unsigned char>(buffer_[pos_]);
@@ -102,4 +102,4 @@ QString LineInputUnicode(UnicodeFile& handle)
     return line;
 }
 
-} // namespace qv::lang
+}  // namespace qv::lang

@@ -48,4 +48,4 @@ QString OpenUnicode(const QString& path, UnicodeFile& handle);
 // with every CR dropped. At the end of the file returns "" for ever.
 QString LineInputUnicode(UnicodeFile& handle);
 
-} // namespace qv::lang
+}  // namespace qv::lang

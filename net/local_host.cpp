@@ -6,7 +6,10 @@
 
 namespace qv::net {
 
-QString localHostName() { return QHostInfo::localHostName(); }
+QString localHostName()
+{
+    return QHostInfo::localHostName();
+}
 
 QString localIP()
 {
@@ -18,4 +21,4 @@ QString localIP()
     return QStringLiteral("127.0.0.1");
 }
 
-} // namespace qv::net
+}  // namespace qv::net

@@ -10,4 +10,4 @@ QString localHostName();
 // The first non-loopback IPv4 address of the machine, else 127.0.0.1.
 QString localIP();
 
-} // namespace qv::net
+}  // namespace qv::net

@@ -24,8 +24,8 @@ enum class Handshake { None = 0, XonXoff = 1, RtsCts = 2, Both = 3 };
 
 // Everything a device is opened with.
 struct PortConfig {
-    QString device;     // the operating system's name of the device
-    QString portName;   // the name the user knows it by ("COM3")
+    QString device;    // the operating system's name of the device
+    QString portName;  // the name the user knows it by ("COM3")
     LineSettings line;
     bool rts = false;
     bool dtr = false;

@@ -38,9 +38,8 @@ Comm::~Comm()
 void Comm::requireClosed(const char* what) const
 {
     if (m_open)
-        throw commError(kErrPortInUse,
-                        QStringLiteral("%1 cannot change while the port is open")
-                            .arg(QLatin1String(what)));
+        throw commError(kErrPortInUse, QStringLiteral("%1 cannot change while the port is open")
+                                           .arg(QLatin1String(what)));
 }
 
 void Comm::requireOpen() const
@@ -84,7 +83,8 @@ void Comm::setInBufferSize(qint16 bytes)
     requireClosed("The receive buffer size");
     if (bytes < 1)
         throw commError(kErrInvalidValue,
-                        QStringLiteral("Invalid InBufferSize %1: it must be at least 1").arg(bytes));
+                        QStringLiteral("Invalid InBufferSize %1: it must be at least 1")
+                            .arg(bytes));
     m_inBufferSize = bytes;
 }
 
@@ -92,7 +92,8 @@ void Comm::setHandshaking(qint32 mode)
 {
     if (mode < 0 || mode > 3)
         throw commError(kErrInvalidValue,
-                        QStringLiteral("Invalid Handshaking %1: it must be 0, 1, 2 or 3").arg(mode));
+                        QStringLiteral("Invalid Handshaking %1: it must be 0, 1, 2 or 3")
+                            .arg(mode));
     m_handshaking = mode;
 }
 
@@ -197,15 +198,24 @@ void Comm::pollLines()
     if (!std::exchange(m_haveStatus, true))
         return;  // the first look only learns where the line stands
 
-    if (lines.cts != oldLines.cts) raise(ev::kCts);
-    if (lines.dsr != oldLines.dsr) raise(ev::kDsr);
-    if (lines.cd != oldLines.cd) raise(ev::kCd);
-    if (lines.ring && !oldLines.ring) raise(ev::kRing);
-    if (counts.breaks != oldCounts.breaks) raise(ev::kBreak);
-    if (counts.framing != oldCounts.framing) raise(ev::kFrame);
-    if (counts.overruns != oldCounts.overruns) raise(ev::kOverrun);
-    if (counts.bufferOverruns != oldCounts.bufferOverruns) raise(ev::kRxOver);
-    if (counts.parity != oldCounts.parity) raise(ev::kRxParity);
+    if (lines.cts != oldLines.cts)
+        raise(ev::kCts);
+    if (lines.dsr != oldLines.dsr)
+        raise(ev::kDsr);
+    if (lines.cd != oldLines.cd)
+        raise(ev::kCd);
+    if (lines.ring && !oldLines.ring)
+        raise(ev::kRing);
+    if (counts.breaks != oldCounts.breaks)
+        raise(ev::kBreak);
+    if (counts.framing != oldCounts.framing)
+        raise(ev::kFrame);
+    if (counts.overruns != oldCounts.overruns)
+        raise(ev::kOverrun);
+    if (counts.bufferOverruns != oldCounts.bufferOverruns)
+        raise(ev::kRxOver);
+    if (counts.parity != oldCounts.parity)
+        raise(ev::kRxParity);
 }
 
 void Comm::raise(qint16 code)

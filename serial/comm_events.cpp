@@ -12,20 +12,34 @@ namespace {
 int logEntryFor(qint16 code)
 {
     switch (code) {
-    case ev::kSend: return 1;
-    case ev::kDsr: return 2;
-    case ev::kCd: return 3;
-    case ev::kEof: return 5;
-    case ev::kBreak: return 6;
-    case ev::kCtsTimeout: return 7;
-    case ev::kDsrTimeout: return 8;
-    case ev::kFrame: return 9;
-    case ev::kOverrun: return 10;
-    case ev::kCdTimeout: return 11;
-    case ev::kRxOver: return 12;
-    case ev::kRxParity: return 13;
-    case ev::kTxFull: return 14;
-    default: return 0;
+    case ev::kSend:
+        return 1;
+    case ev::kDsr:
+        return 2;
+    case ev::kCd:
+        return 3;
+    case ev::kEof:
+        return 5;
+    case ev::kBreak:
+        return 6;
+    case ev::kCtsTimeout:
+        return 7;
+    case ev::kDsrTimeout:
+        return 8;
+    case ev::kFrame:
+        return 9;
+    case ev::kOverrun:
+        return 10;
+    case ev::kCdTimeout:
+        return 11;
+    case ev::kRxOver:
+        return 12;
+    case ev::kRxParity:
+        return 13;
+    case ev::kTxFull:
+        return 14;
+    default:
+        return 0;
     }
 }
 
@@ -45,8 +59,9 @@ void SerialTab::Comm1_OnComm()
     } else if (const int entry = logEntryFor(code)) {
         log(entry);
     } else {
-        answer = m_services.dialogs->msgBox(QString::number(m_comm.CommEvent()) + u' ' + lang(74, 15),
-                                            forms::MsgButtons::OkCancel, forms::MsgIcon::None);
+        answer =
+            m_services.dialogs->msgBox(QString::number(m_comm.CommEvent()) + u' ' + lang(74, 15),
+                                       forms::MsgButtons::OkCancel, forms::MsgIcon::None);
     }
 
     if (answer == forms::MsgResult::Cancel)

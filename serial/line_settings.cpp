@@ -51,7 +51,9 @@ LineSettings parseSettings(QStringView text)
 
 QString settingsText(const LineSettings& s)
 {
-    const char* stop = s.stopBits == StopBits::One ? "1" : s.stopBits == StopBits::Two ? "2" : "1.5";
+    const char* stop = s.stopBits == StopBits::One   ? "1"
+                       : s.stopBits == StopBits::Two ? "2"
+                                                     : "1.5";
     return QStringLiteral("%1,%2,%3,%4")
         .arg(s.baud)
         .arg(QChar::fromLatin1(s.parity))

@@ -16,9 +16,9 @@ LineStatus readLineStatus(qintptr handle)
     }
     serial_icounter_struct icount{};
     if (::ioctl(fd, TIOCGICOUNT, &icount) == 0) {
-        status.counts = LineCounts{quint32(icount.brk), quint32(icount.frame),
-                                   quint32(icount.overrun), quint32(icount.buf_overrun),
-                                   quint32(icount.parity)};
+        status.counts =
+            LineCounts{quint32(icount.brk), quint32(icount.frame), quint32(icount.overrun),
+                       quint32(icount.buf_overrun), quint32(icount.parity)};
     }
     return status;
 }

@@ -13,31 +13,42 @@ namespace {
 QSerialPort::Parity qtParity(char letter)
 {
     switch (letter) {
-    case 'E': return QSerialPort::EvenParity;
-    case 'O': return QSerialPort::OddParity;
-    case 'M': return QSerialPort::MarkParity;
-    case 'S': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    case 'M':
+        return QSerialPort::MarkParity;
+    case 'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
 QSerialPort::StopBits qtStopBits(StopBits stop)
 {
     switch (stop) {
-    case StopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
-    case StopBits::Two: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case StopBits::Two:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
     }
 }
 
 QSerialPort::FlowControl qtFlow(Handshake handshake)
 {
     switch (handshake) {
-    case Handshake::XonXoff: return QSerialPort::SoftwareControl;
+    case Handshake::XonXoff:
+        return QSerialPort::SoftwareControl;
     // QSerialPort cannot combine both kinds; the lines carry the stronger one.
     case Handshake::RtsCts:
-    case Handshake::Both: return QSerialPort::HardwareControl;
-    default: return QSerialPort::NoFlowControl;
+    case Handshake::Both:
+        return QSerialPort::HardwareControl;
+    default:
+        return QSerialPort::NoFlowControl;
     }
 }
 
@@ -76,9 +87,8 @@ void QtSerialBackend::open(const PortConfig& config)
             throw commError(kErrPortInUse,
                             QStringLiteral("The port %1 is in use or not accessible: %2")
                                 .arg(describe(config), why));
-        throw commError(kErrOpenFailed,
-                        QStringLiteral("The port %1 could not be opened: %2")
-                            .arg(describe(config), why));
+        throw commError(kErrOpenFailed, QStringLiteral("The port %1 could not be opened: %2")
+                                            .arg(describe(config), why));
     }
     const LineSettings& line = config.line;
     apply(m_port.setBaudRate(line.baud), config, QStringLiteral("the baud rate %1").arg(line.baud));

@@ -10,17 +10,17 @@ namespace qv::serial {
 
 void SerialTab::CmdGuardar_Click()
 {
-    const std::optional<QString> answer = m_services.dialogs->inputBox(
-        lang(73, 9), QString(), forms::inProgramFolder(m_services.programFolder,
-                                                       QStringLiteral("RS232.DAT")));
+    const std::optional<QString> answer =
+        m_services.dialogs->inputBox(lang(73, 9), QString(),
+                                     forms::inProgramFolder(m_services.programFolder,
+                                                            QStringLiteral("RS232.DAT")));
     if (!answer || answer->isEmpty())
         return;
 
     const forms::BusyPointer busy;
     QFile file(*answer);
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       m_received.writeMemory(file) &&
-                       file.write("\r\n", 2) == 2 && file.flush();
+                       m_received.writeMemory(file) && file.write("\r\n", 2) == 2 && file.flush();
     const QString why = file.errorString();
     file.close();
     if (!saved)

@@ -21,7 +21,7 @@ class QWidget;
 namespace qv {
 class Clock;
 struct PlatformError;
-}
+}  // namespace qv
 
 namespace qv::serial {
 

@@ -19,14 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.isOpen() && !file.open())
         std::abort();
 
-    if (!file.resize(0) || !file.seek(0)
-        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+    if (!file.resize(0) || !file.seek(0) ||
+        file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) ||
+        !file.flush())
         std::abort();
 
     const auto result = qv::lang::InitIdioma(file.fileName());
     if (const auto* lang = std::get_if<qv::lang::Language>(&result)) {
         // A loaded table answers every lookup, in and out of its bounds.
-        volatile qsizetype sink = lang->text(72, 0).size() + lang->table.at(-1, 99999, 1 << 30).size();
+        volatile qsizetype sink =
+            lang->text(72, 0).size() + lang->table.at(-1, 99999, 1 << 30).size();
         (void)sink;
     }
     return 0;

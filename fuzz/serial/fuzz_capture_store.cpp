@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: {  // a capture pass: the next `arg` bytes, repeated to grow
             const size_t n = std::min<size_t>(arg, size - i);
             const QByteArray piece =
-                QByteArray(reinterpret_cast<const char*>(data + i), qsizetype(n)).repeated(1 + op / 64);
+                QByteArray(reinterpret_cast<const char*>(data + i), qsizetype(n))
+                    .repeated(1 + op / 64);
             i += n;
             store.append(piece);
             memory += piece;

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     text.remove(u'\r');
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the newline that ends the last line
+        lines.removeLast();  // the newline that ends the last line
 
     QByteArray out;
     const auto put = [&out](char16_t unit) {

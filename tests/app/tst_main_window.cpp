@@ -34,8 +34,8 @@ struct Program {
         QDir(dir.path()).mkdir(QStringLiteral("IAu"));
         if (!languageFile.isNull())
             test::writeUtf16Le(dir.filePath(QStringLiteral("IAu/QXLang.IAU")), languageFile);
-        window = std::make_unique<RS232>(
-            forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }});
+        window =
+            std::make_unique<RS232>(forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }});
     }
 
     bool start()
@@ -46,13 +46,14 @@ struct Program {
         return true;
     }
 
-    template <class W = QWidget> W* widget(const char* name) const
+    template <class W = QWidget>
+    W* widget(const char* name) const
     {
         return window->findChild<W*>(QString::fromLatin1(name));
     }
 };
 
-} // namespace
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -77,6 +78,7 @@ private slots:
     void onlyCurrentTabIsVisible();
 };
 
+// clang-format off
 void MainWindowTest::everyControlIsNamedAndPlaced_data()
 {
     QTest::addColumn<QString>("name");
@@ -95,6 +97,7 @@ void MainWindowTest::everyControlIsNamedAndPlaced_data()
     QTest::newRow("txtSocket") << "txtSocket" << "SSTab1_tab2" << QRect(6720, 1890, 495, 300);
     QTest::newRow("txtServerMsg") << "txtServerMsg" << "SSTab1_tab2" << QRect(300, 2400, 9465, 4680);
 }
+// clang-format on
 
 void MainWindowTest::everyControlIsNamedAndPlaced()
 {
@@ -110,17 +113,21 @@ void MainWindowTest::everyControlIsNamedAndPlaced()
              QRect(forms::twipsToPixels(twips.left()), forms::twipsToPixels(twips.top()),
                    forms::twipsToPixels(twips.width()), forms::twipsToPixels(twips.height())));
 
-    static const char* const all[] = {
-        "SSTab1", "Frame1", "Label1", "Text3", "CmdAbrir", "Label8", "cbBaudios", "Label2",
-        "cbParam", "Label9", "cbProto", "Label4", "cbTerm", "Label3", "txtNivel", "Label5",
-        "Buff", "Check1", "Check2", "CmdCerrar", "Label7", "txtComando", "CmdEnviar", "txtMsg",
-        "Text2", "Frame2", "Label6", "Text7", "Label10", "lblMemLeido", "CmdLeer", "lblLeido",
-        "CmdHexa", "CmdImprimir", "CmdGuardar", "Frame3", "cmdIPConectar", "Label18",
-        "txtRemoteHost", "Label12", "txtRemotePort", "shpGo", "shpWait", "shpError",
-        "cmdIPCerrar", "Label11", "txtIPEnviar", "cmdIPEnviar", "txtIPMsg", "txtIPClient",
-        "Frame4", "Label16", "txtHost", "Label14", "txtIPLocal", "Label13", "txtTCPLocal",
-        "cmdEscuchar", "label20", "txtConnections", "Label15", "txtResponse", "Label17",
-        "txtSocket", "cmdSrvEnviar", "txtServerMsg"};
+    static const char* const all[] =
+        {"SSTab1",        "Frame1",        "Label1",      "Text3",         "CmdAbrir",
+         "Label8",        "cbBaudios",     "Label2",      "cbParam",       "Label9",
+         "cbProto",       "Label4",        "cbTerm",      "Label3",        "txtNivel",
+         "Label5",        "Buff",          "Check1",      "Check2",        "CmdCerrar",
+         "Label7",        "txtComando",    "CmdEnviar",   "txtMsg",        "Text2",
+         "Frame2",        "Label6",        "Text7",       "Label10",       "lblMemLeido",
+         "CmdLeer",       "lblLeido",      "CmdHexa",     "CmdImprimir",   "CmdGuardar",
+         "Frame3",        "cmdIPConectar", "Label18",     "txtRemoteHost", "Label12",
+         "txtRemotePort", "shpGo",         "shpWait",     "shpError",      "cmdIPCerrar",
+         "Label11",       "txtIPEnviar",   "cmdIPEnviar", "txtIPMsg",      "txtIPClient",
+         "Frame4",        "Label16",       "txtHost",     "Label14",       "txtIPLocal",
+         "Label13",       "txtTCPLocal",   "cmdEscuchar", "label20",       "txtConnections",
+         "Label15",       "txtResponse",   "Label17",     "txtSocket",     "cmdSrvEnviar",
+         "txtServerMsg"};
     for (const char* each : all)
         QVERIFY2(program.widget(each), each);
 }
@@ -147,13 +154,13 @@ void MainWindowTest::designState()
     QCOMPARE(w.Buff->text(), QStringLiteral("1024"));
     QCOMPARE(w.txtConnections->text(), QStringLiteral("0"));
 
-    const QList<forms::Control*> enabled{w.CmdAbrir, w.CmdImprimir, w.Frame1, w.cmdIPConectar,
-                                         w.cmdIPCerrar, w.cmdIPEnviar, w.cmdEscuchar,
-                                         w.cmdSrvEnviar};
+    const QList<forms::Control*> enabled{w.CmdAbrir,      w.CmdImprimir, w.Frame1,
+                                         w.cmdIPConectar, w.cmdIPCerrar, w.cmdIPEnviar,
+                                         w.cmdEscuchar,   w.cmdSrvEnviar};
     for (auto* c : enabled)
         QVERIFY2(c->enabled(), qPrintable(c->name()));
-    const QList<forms::Control*> disabled{w.CmdCerrar, w.CmdEnviar, w.CmdLeer, w.CmdHexa,
-                                          w.CmdGuardar, w.Text2};
+    const QList<forms::Control*> disabled{w.CmdCerrar, w.CmdEnviar,  w.CmdLeer,
+                                          w.CmdHexa,   w.CmdGuardar, w.Text2};
     for (auto* c : disabled)
         QVERIFY2(!c->enabled(), qPrintable(c->name()));
     const QList<forms::Control*> hidden{w.Text2, w.txtIPClient, w.shpGo, w.shpWait, w.shpError};
@@ -186,8 +193,8 @@ void MainWindowTest::keyboardOrderFollowsOrderNumbers()
 {
     Program program;
     // Order numbers 1, 2 (a frame: its first control, 3), 3, 4, 5, 6, 7.
-    const char* const chain[] = {"CmdCerrar", "CmdLeer", "CmdHexa", "CmdImprimir", "Text7",
-                                 "CmdGuardar"};
+    const char* const chain[] = {"CmdCerrar",   "CmdLeer", "CmdHexa",
+                                 "CmdImprimir", "Text7",   "CmdGuardar"};
     for (size_t i = 0; i + 1 < std::size(chain); ++i) {
         QCOMPARE(program.widget(chain[i])->nextInFocusChain()->objectName(),
                  QString::fromLatin1(chain[i + 1]));
@@ -236,6 +243,7 @@ void MainWindowTest::helpKeyOpensHelpFileWhenItExists()
     QCOMPARE(viewer.opened, QList<QUrl>{QUrl::fromLocalFile(program.window->helpFile())});
 }
 
+// clang-format off
 void MainWindowTest::loadFailureEndsBeforeTheWindow_data()
 {
     QTest::addColumn<QString>("file");
@@ -245,6 +253,7 @@ void MainWindowTest::loadFailureEndsBeforeTheWindow_data()
     broken.replace(QStringLiteral("\n3\n"), QStringLiteral("\n4\n"));
     QTest::newRow("block number") << broken << "QXLANG.IAU Incorrecto\n\n3 <> 4";
 }
+// clang-format on
 
 void MainWindowTest::loadFailureEndsBeforeTheWindow()
 {
@@ -264,6 +273,7 @@ void MainWindowTest::loadFailureEndsBeforeTheWindow()
     QVERIFY(!program.window->isVisible());
 }
 
+// clang-format off
 void MainWindowTest::activationTexts_data()
 {
     QTest::addColumn<QString>("control");
@@ -284,6 +294,7 @@ void MainWindowTest::activationTexts_data()
                                << (text ? QString::fromLatin1(text) + QStringLiteral("/2")
                                         : QStringLiteral("Socket"));
 }
+// clang-format on
 
 void MainWindowTest::activationTexts()
 {
@@ -315,10 +326,10 @@ void MainWindowTest::activationTooltipsSelectionsAndTitle()
     QCOMPARE(w.cbParam->text(), QStringLiteral("N,8,1"));
     QCOMPARE(w.cbProto->text(), QStringLiteral("0 None"));
     QCOMPARE(w.cbTerm->text(), QStringLiteral("10"));
-    const QList<QPair<forms::Control*, QString>> tips{
-        {w.cbBaudios, "72/12/2"}, {w.cbParam, "72/13/2"}, {w.cbTerm, "72/14/2"},
-        {w.txtNivel, "72/15/2"}, {w.Buff, "72/16/2"}, {w.lblMemLeido, "72/17/2"},
-        {w.lblLeido, "72/18/2"}, {w.CmdHexa, "72/19/2"}, {w.cbProto, ""}};
+    const QList<QPair<forms::Control*, QString>>
+        tips{{w.cbBaudios, "72/12/2"}, {w.cbParam, "72/13/2"}, {w.cbTerm, "72/14/2"},
+             {w.txtNivel, "72/15/2"},  {w.Buff, "72/16/2"},    {w.lblMemLeido, "72/17/2"},
+             {w.lblLeido, "72/18/2"},  {w.CmdHexa, "72/19/2"}, {w.cbProto, ""}};
     for (const auto& [control, tip] : tips)
         QCOMPARE(control->toolTipText(), tip);
     // Activation leaves enabled and visible states as designed.
@@ -348,6 +359,7 @@ void MainWindowTest::activationRunsOnceWhenShown()
     QCOMPARE(program.window->CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
 }
 
+// clang-format off
 void MainWindowTest::resize_data()
 {
     QTest::addColumn<QSize>("pixels"); // outer size the user drags to
@@ -358,6 +370,7 @@ void MainWindowTest::resize_data()
     QTest::newRow("narrow only") << QSize(400, 600) << QSize(6555, 9000);
     QTest::newRow("large") << QSize(1000, 800) << QSize(15000, 12000);
 }
+// clang-format on
 
 void MainWindowTest::resize()
 {

@@ -70,6 +70,7 @@ private slots:
     void logLine();
 };
 
+// clang-format off
 void TestCommon::numericValue_data()
 {
     QTest::addColumn<QString>("text");
@@ -118,6 +119,7 @@ void TestCommon::numericValue_data()
     QTest::newRow("too big negative") << "-1e400" << -kInf;
     QTest::newRow("too small") << "1e-400" << 0.0;
 }
+// clang-format on
 
 void TestCommon::numericValue()
 {
@@ -133,7 +135,8 @@ void TestCommon::numericValueIsExact()
     QCOMPARE_EQ(qv::numericValue(u"123.456"), 123.456);
     QCOMPARE_EQ(qv::numericValue(u"0.000000000000000000000000000001234"), 1.234e-30);
     QCOMPARE_EQ(qv::numericValue(u"1.7976931348623157e308"), std::numeric_limits<double>::max());
-    QCOMPARE_EQ(qv::numericValue(u"4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
+    QCOMPARE_EQ(qv::numericValue(u"4.9406564584124654e-324"),
+                std::numeric_limits<double>::denorm_min());
     QCOMPARE_EQ(qv::numericValue(u"9007199254740993"), 9007199254740992.0);  // ties to even
     QCOMPARE_EQ(qv::numericValue(u"9007199254740993.0000000000000000000001"), 9007199254740994.0);
 }
@@ -146,9 +149,13 @@ void TestCommon::numericValueOfHugeTexts()
     QCOMPARE(qv::numericValue(QStringLiteral("&H") + QString(100000, u'F')), kInf);
 
     // Many leading zeros in the fraction, cancelled by the exponent.
-    QCOMPARE_EQ(qv::numericValue(QStringLiteral("0.") + QString(100000, u'0') + QStringLiteral("25e100001")), 2.5);
+    QCOMPARE_EQ(qv::numericValue(QStringLiteral("0.") + QString(100000, u'0') +
+                                 QStringLiteral("25e100001")),
+                2.5);
     // Many digits, shifted back by the exponent.
-    QCOMPARE_EQ(qv::numericValue(QStringLiteral("125") + QString(100000, u'0') + QStringLiteral("e-100002")), 1.25);
+    QCOMPARE_EQ(qv::numericValue(QStringLiteral("125") + QString(100000, u'0') +
+                                 QStringLiteral("e-100002")),
+                1.25);
     // A long tail of digits decides the rounding: just above the halfway
     // point between 2^53 and its neighbour.
     QCOMPARE_EQ(qv::numericValue(QStringLiteral("9007199254740993.") + QString(5000, u'0') + u'1'),
@@ -159,6 +166,7 @@ void TestCommon::numericValueOfHugeTexts()
     QCOMPARE(qv::numericValue(u"0e99999999999999999999999"), 0.0);
 }
 
+// clang-format off
 void TestCommon::roundToInt_data()
 {
     QTest::addColumn<double>("value");
@@ -192,6 +200,7 @@ void TestCommon::roundToInt_data()
     QTest::newRow("32 bit min-1") << -2147483649.0 << 32 << Overflow << 0;
     QTest::newRow("32 bit huge") << 1e300 << 32 << Overflow << 0;
 }
+// clang-format on
 
 void TestCommon::roundToInt()
 {
@@ -209,6 +218,7 @@ void TestCommon::roundToInt()
     }
 }
 
+// clang-format off
 void TestCommon::wholeTextNumber_data()
 {
     QTest::addColumn<QString>("text");
@@ -239,6 +249,7 @@ void TestCommon::wholeTextNumber_data()
     QTest::newRow("second word") << "3 x" << false << 0.0;
     QTest::newRow("NUL after number") << QStringLiteral("3") + QChar(u'\0') << false << 0.0;
 }
+// clang-format on
 
 void TestCommon::wholeTextNumber()
 {
@@ -251,6 +262,7 @@ void TestCommon::wholeTextNumber()
         QCOMPARE(*got, value);
 }
 
+// clang-format off
 void TestCommon::wholeTextToInt_data()
 {
     QTest::addColumn<QString>("text");
@@ -279,6 +291,7 @@ void TestCommon::wholeTextToInt_data()
     QTest::newRow("32 bit blank") << " \t " << 32 << Mismatch << 0;
     QTest::newRow("32 bit trailing letters") << "80x" << 32 << Mismatch << 0;
 }
+// clang-format on
 
 void TestCommon::wholeTextToInt()
 {
@@ -309,10 +322,12 @@ void TestCommon::errorsCarryNumberSourceDescription()
     QCOMPARE(mismatch.source, u"Quorvane RS-232");
     QCOMPARE(QByteArray(mismatch.what()), "Type mismatch");
 
-    const PlatformError other(53, QStringLiteral("X"), QString::fromUtf8("Fichero no encontrado: \xc3\xb1"));
+    const PlatformError other(53, QStringLiteral("X"),
+                              QString::fromUtf8("Fichero no encontrado: \xc3\xb1"));
     QCOMPARE(QString::fromUtf8(other.what()), other.description);
 }
 
+// clang-format off
 void TestCommon::expandCodes_data()
 {
     QTest::addColumn<QString>("text");
@@ -357,6 +372,7 @@ void TestCommon::expandCodes_data()
     QTest::newRow("wide characters copied") << QString::fromUtf8("\xc3\xa9\xe2\x82\xac/013")
                                             << QString::fromUtf8("\xc3\xa9\xe2\x82\xac\r");
 }
+// clang-format on
 
 void TestCommon::expandCodes()
 {
@@ -373,6 +389,7 @@ void TestCommon::expandCodesOfLongText()
     QCOMPARE(qv::ExpandCodes(text), expected);
 }
 
+// clang-format off
 void TestCommon::toCodeForm_data()
 {
     QTest::addColumn<QString>("plain");
@@ -388,6 +405,7 @@ void TestCommon::toCodeForm_data()
     QTest::newRow("255") << chars({255}) << "/255";
     QTest::newRow("above 255 copied") << chars({0x20AC, 13}) << chars({0x20AC, '/', '0', '1', '3'});
 }
+// clang-format on
 
 void TestCommon::toCodeForm()
 {
@@ -396,6 +414,7 @@ void TestCommon::toCodeForm()
     QCOMPARE(qv::toCodeForm(plain), code);
 }
 
+// clang-format off
 void TestCommon::fromCodeForm_data()
 {
     QTest::addColumn<QString>("code");
@@ -417,6 +436,7 @@ void TestCommon::fromCodeForm_data()
     QTest::newRow("negative stays") << "/-1x" << "/-1x";
     QTest::newRow("beyond 16 bits stays") << "/9e9" << "/9e9";
 }
+// clang-format on
 
 void TestCommon::fromCodeForm()
 {
@@ -451,6 +471,7 @@ void TestCommon::codeFormRoundTrip()
     }
 }
 
+// clang-format off
 void TestCommon::logLine_data()
 {
     QTest::addColumn<QTime>("time");
@@ -462,6 +483,7 @@ void TestCommon::logLine_data()
     QTest::newRow("midnight") << QTime(0, 0, 0) << "x" << "0:00:00 x\r\n";
     QTest::newRow("body kept as is") << QTime(12, 0, 30, 999) << " a\r\nb " << "12:00:30  a\r\nb \r\n";
 }
+// clang-format on
 
 void TestCommon::logLine()
 {

@@ -38,6 +38,7 @@ private slots:
     void handlerErrorsAreShownNotThrown();
 };
 
+// clang-format off
 void ControlsTest::twipsConversion_data()
 {
     QTest::addColumn<int>("twips");
@@ -49,6 +50,7 @@ void ControlsTest::twipsConversion_data()
     QTest::newRow("below half") << 7 << 0;
     QTest::newRow("half") << 8 << 1;
 }
+// clang-format on
 
 void ControlsTest::twipsConversion()
 {
@@ -67,6 +69,7 @@ void ControlsTest::geometryKeepsTwips()
     QCOMPARE(label.widget()->objectName(), QStringLiteral("Label1"));
 }
 
+// clang-format off
 void ControlsTest::lengthLimitBindsTypingAndPasting_data()
 {
     QTest::addColumn<int>("limit");
@@ -79,6 +82,7 @@ void ControlsTest::lengthLimitBindsTypingAndPasting_data()
     QTest::newRow("paste stops at a line break") << 15 << "" << "ab\r\ncd" << "ab";
     QTest::newRow("no limit") << 0 << "1234567890" << "abc" << "1234567890abc";
 }
+// clang-format on
 
 void ControlsTest::lengthLimitBindsTypingAndPasting()
 {
@@ -210,8 +214,7 @@ void ControlsTest::tabControlShowsOnlyCurrentPage()
     QCOMPARE(onTab1.widget()->mapTo(tabs.widget(), QPoint(0, 0)), QPoint(408, 80));
 
     QSignalSpy clicks(&tabs, &TabControl::click);
-    QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {},
-                      tabs.tabBar()->tabRect(1).center());
+    QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(1).center());
     QCOMPARE(tabs.tab(), 1);
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(clicks.at(0).at(0).toInt(), 0);
@@ -226,9 +229,10 @@ void ControlsTest::tabControlShowsOnlyCurrentPage()
 void ControlsTest::handlerErrorsAreShownNotThrown()
 {
     ScriptedDialogs dialogs;
-    runHandler(dialogs, QStringLiteral("RS232"), "CmdAbrir_Click",
-               [] { throw qv::PlatformError(8002, QStringLiteral("Comm1"),
-                                            QStringLiteral("Invalid port number")); });
+    runHandler(dialogs, QStringLiteral("RS232"), "CmdAbrir_Click", [] {
+        throw qv::PlatformError(8002, QStringLiteral("Comm1"),
+                                QStringLiteral("Invalid port number"));
+    });
     QCOMPARE(dialogs.msgCalls.size(), 1);
     QCOMPARE(dialogs.msgCalls[0].prompt,
              QStringLiteral("RS232. CmdAbrir_Click\n\nComm1\n8002.- Invalid port number"));

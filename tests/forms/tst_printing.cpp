@@ -19,8 +19,9 @@ const QColor corner(30, 30, 200);
 bool near(QColor a, QColor b)
 {
     const int tolerance = 40;
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // A 300x200 window in the fill colour with a 100x50 block of the corner
@@ -42,7 +43,7 @@ std::unique_ptr<QWidget> colouredWindow()
     return window;
 }
 
-} // namespace
+}  // namespace
 
 // One process, one private scheduler: libcups takes the server once, so the
 // spooler starts before anything asks for printers, and the cases run in order.
@@ -110,7 +111,8 @@ void PrintingTest::printsTheWindowFittedToThePage()
     while (bottom < page.height() - 1 && inWindow(middle.x(), bottom + 1))
         ++bottom;
     const double width = right - left + 1, height = bottom - top + 1;
-    QVERIFY2(std::abs(width / height - 1.5) < 0.1, qPrintable(QStringLiteral("%1x%2").arg(width).arg(height)));
+    QVERIFY2(std::abs(width / height - 1.5) < 0.1,
+             qPrintable(QStringLiteral("%1x%2").arg(width).arg(height)));
     QVERIFY2(width > 0.85 * page.width(), qPrintable(QString::number(width)));
 
     // The child block shows at the window's top left.

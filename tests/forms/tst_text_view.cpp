@@ -13,13 +13,13 @@ using qv::forms::TextView;
 namespace {
 
 // The lines a text shows: CR LF, lone CR and lone LF each end a line.
-QStringList splitLines(const QString &s)
+QStringList splitLines(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("\r\n|\r|\n"));
     return s.split(re);
 }
 
-QStringList viewLines(const TextView &v)
+QStringList viewLines(const TextView& v)
 {
     QStringList out;
     for (int i = 0; i < v.lineCount(); ++i)
@@ -28,7 +28,7 @@ QStringList viewLines(const TextView &v)
 }
 
 // The line holding each position, counted on the plain string.
-int referenceLineOf(const QString &s, int pos)
+int referenceLineOf(const QString& s, int pos)
 {
     int line = 0;
     for (int i = 0; i < pos; ++i) {
@@ -41,14 +41,15 @@ int referenceLineOf(const QString &s, int pos)
 
 QString logLine(int i)
 {
-    return QStringLiteral("%1:%2:%3 line %4 of the activity log, some more words to reach the usual width\r\n")
+    return QStringLiteral(
+               "%1:%2:%3 line %4 of the activity log, some more words to reach the usual width\r\n")
         .arg(i / 3600 % 24)
         .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(i % 60, 2, 10, QLatin1Char('0'))
         .arg(i);
 }
 
-} // namespace
+}  // namespace
 
 class TstTextView : public QObject {
     Q_OBJECT
@@ -73,6 +74,7 @@ private slots:
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
+// clang-format off
 void TstTextView::edits_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -88,6 +90,7 @@ void TstTextView::edits_data()
     QTest::newRow("append onto prepended CR") << QStringList{"<x\r", ">\n", ">y"};
     QTest::newRow("set text resets") << QStringList{"<a\r", "=\n1\r\n2\r", "<\r", ">\n"};
 }
+// clang-format on
 
 void TstTextView::edits()
 {
@@ -98,7 +101,7 @@ void TstTextView::edits()
         QSignalSpy changed(&v, &TextView::textChanged);
         QString expected;
         int changes = 0;
-        for (const QString &step : steps) {
+        for (const QString& step : steps) {
             const QString piece = step.mid(1);
             if (step[0] == u'<') {
                 v.prependText(piece);
@@ -168,7 +171,7 @@ void TstTextView::prependKeepsCaretSelectionAndScroll()
     v.verticalScrollBar()->setValue(40);
     v.setSelStart(7);
     v.setSelLength(5);
-    v.verticalScrollBar()->setValue(40); // setSelStart scrolled to the caret
+    v.verticalScrollBar()->setValue(40);  // setSelStart scrolled to the caret
     const int max = v.verticalScrollBar()->maximum();
     for (int i = 0; i < 50; ++i)
         v.prependText(logLine(200 + i));
@@ -206,7 +209,7 @@ void TstTextView::setTextClamps()
 void TstTextView::copyIsExact()
 {
     TextView v;
-    v.setReadOnly(true); // copying works in read-only boxes too
+    v.setReadOnly(true);  // copying works in read-only boxes too
     v.show();
     v.setText(QStringLiteral("one\r\ntwo\rthree\nfour"));
     v.setSelStart(2);
@@ -224,6 +227,7 @@ void TstTextView::copyIsExact()
 
 // Keys: plain characters are typed; '\n' is Enter, '\b' Backspace, '\x7f' Delete,
 // '<' and '>' the arrows, '{' Shift+Left, '^' Ctrl+V, '~' Ctrl+X.
+// clang-format off
 void TstTextView::typing_data()
 {
     QTest::addColumn<QString>("initial");
@@ -243,6 +247,7 @@ void TstTextView::typing_data()
     QTest::newRow("shift-select then cut and paste")
         << "abc def" << 7 << 0 << "{{{~<<<<^" << "defabc " << 3;
 }
+// clang-format on
 
 void TstTextView::typing()
 {
@@ -262,15 +267,33 @@ void TstTextView::typing()
     QSignalSpy changed(&v, &TextView::textChanged);
     for (QChar k : keys) {
         switch (k.unicode()) {
-        case '\n': QTest::keyClick(&v, Qt::Key_Return); break;
-        case '\b': QTest::keyClick(&v, Qt::Key_Backspace); break;
-        case 0x7f: QTest::keyClick(&v, Qt::Key_Delete); break;
-        case '<': QTest::keyClick(&v, Qt::Key_Left); break;
-        case '>': QTest::keyClick(&v, Qt::Key_Right); break;
-        case '{': QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier); break;
-        case '^': QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier); break;
-        case '~': QTest::keyClick(&v, Qt::Key_X, Qt::ControlModifier); break;
-        default: QTest::keyClicks(&v, QString(k)); break;
+        case '\n':
+            QTest::keyClick(&v, Qt::Key_Return);
+            break;
+        case '\b':
+            QTest::keyClick(&v, Qt::Key_Backspace);
+            break;
+        case 0x7f:
+            QTest::keyClick(&v, Qt::Key_Delete);
+            break;
+        case '<':
+            QTest::keyClick(&v, Qt::Key_Left);
+            break;
+        case '>':
+            QTest::keyClick(&v, Qt::Key_Right);
+            break;
+        case '{':
+            QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier);
+            break;
+        case '^':
+            QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case '~':
+            QTest::keyClick(&v, Qt::Key_X, Qt::ControlModifier);
+            break;
+        default:
+            QTest::keyClicks(&v, QString(k));
+            break;
         }
     }
     QCOMPARE(v.text(), expected);
@@ -313,7 +336,7 @@ void TstTextView::navigationKeys()
     for (int i = 0; i < 60; ++i)
         s += logLine(i);
     v.setText(s);
-    QScrollBar *vb = v.verticalScrollBar();
+    QScrollBar* vb = v.verticalScrollBar();
 
     // Putting the caret at the end scrolls to the newest text.
     v.setSelStart(v.length());
@@ -330,8 +353,8 @@ void TstTextView::navigationKeys()
 
     // Wheel scrolling moves the view, not the caret.
     const int caret = v.caretPosition();
-    QWheelEvent up(QPointF(10, 10), v.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(10, 10), v.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(v.viewport(), &up);
     QVERIFY(vb->value() < vb->maximum());
     QCOMPARE(v.caretPosition(), caret);
@@ -355,7 +378,7 @@ void TstTextView::mouseSelection()
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     v.setText(QStringLiteral("first line\r\nsecond words here\r\nthird"));
     const int h = QFontMetrics(v.font()).height();
-    QWidget *vp = v.viewport();
+    QWidget* vp = v.viewport();
 
     // A click left of the second row puts the caret at that line's start.
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(1, 1 + h + h / 2));
@@ -369,8 +392,9 @@ void TstTextView::mouseSelection()
 
     // Dragging from the start of line 0 to far right of line 1 selects across the break.
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(1, 1 + h / 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(290, 1 + h + h / 2), vp->mapToGlobal(QPointF(290, 1 + h + h / 2)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(290, 1 + h + h / 2),
+                     vp->mapToGlobal(QPointF(290, 1 + h + h / 2)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(290, 1 + h + h / 2));
     QCOMPARE(v.selText(), QStringLiteral("first line\r\nsecond words here"));
@@ -425,7 +449,7 @@ void TstTextView::newestLineIsPaintedAtTop()
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     const QColor base = v.palette().color(QPalette::Base);
     const int h = QFontMetrics(v.font()).height();
-    auto inkInFirstRow = [&] { // right of where the caret is drawn
+    auto inkInFirstRow = [&] {  // right of where the caret is drawn
         const QImage img = v.viewport()->grab().toImage();
         for (int y = 1; y < 1 + h; ++y)
             for (int x = 4; x < img.width(); ++x)
@@ -461,12 +485,14 @@ void TstTextView::manyPrependsStayCompact()
     QVERIFY2(v.storeBytes() / lines <= 300, QByteArray::number(qulonglong(v.storeBytes() / lines)));
 }
 
+// clang-format off
 void TstTextView::longLineIsShownInPieces_data()
 {
     QTest::addColumn<bool>("wrap");
     QTest::newRow("no wrap") << false;
     QTest::newRow("wrap") << true;
 }
+// clang-format on
 
 // Data without line breaks keeps joining the first line. Showing it must
 // cost a piece of the line, not the whole line, or each paint grows with
@@ -496,7 +522,8 @@ void TstTextView::longLineIsShownInPieces()
     QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(v.selStart(), expected.size());
     QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
-    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(5, v.fontMetrics().height() * 3 / 2));
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
+                      QPoint(5, v.fontMetrics().height() * 3 / 2));
     QVERIFY(v.selStart() > 0);
     QVERIFY(v.selStart() < expected.size());
     if (!wrap)

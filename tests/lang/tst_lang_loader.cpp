@@ -35,16 +35,16 @@ QString emptyBlocks(int from, int to)
 QString withBlock72(const QString& body, const QString& numberLine = QStringLiteral("72"),
                     const QString& endLine = QStringLiteral("END"))
 {
-    return QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 71) + numberLine + u'\n' + body
-        + endLine + u'\n' + emptyBlocks(73, 74);
+    return QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 71) + numberLine + u'\n' + body +
+           endLine + u'\n' + emptyBlocks(73, 74);
 }
 
-} // namespace
+}  // namespace
 
 // Loads `path` into `lang`, failing the test with the loader's message if it cannot.
-#define LOAD_LANGUAGE(lang, path)                                                      \
-    const auto lang##Result = InitIdioma(path);                                          \
-    QVERIFY2(std::holds_alternative<Language>(lang##Result), qPrintable(errorOf(lang##Result))); \
+#define LOAD_LANGUAGE(lang, path)                                                                  \
+    const auto lang##Result = InitIdioma(path);                                                    \
+    QVERIFY2(std::holds_alternative<Language>(lang##Result), qPrintable(errorOf(lang##Result)));   \
     const Language& lang = std::get<Language>(lang##Result)
 
 class TestLangLoader : public QObject {
@@ -59,7 +59,6 @@ class TestLangLoader : public QObject {
         writeUtf16Le(path, text, withBom);
         return path;
     }
-
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
@@ -90,7 +89,10 @@ private slots:
         QCOMPARE(lang.table.languages(), languages);
 
         const auto expected = [](int block, int entry, int language) {
-            return QStringLiteral("%1/%2/%3").arg(block).arg(entry, 2, 10, QChar(u'0')).arg(language);
+            return QStringLiteral("%1/%2/%3")
+                .arg(block)
+                .arg(entry, 2, 10, QChar(u'0'))
+                .arg(language);
         };
         QCOMPARE(lang.text(72, 0), expected(72, 0, current));
         QCOMPARE(lang.text(72, 44), expected(72, 44, current));
@@ -116,34 +118,49 @@ private slots:
         QTest::addColumn<QStringList>("entry0");
         QTest::addColumn<QStringList>("entry1");
         const QString two = QStringLiteral("000QX001Uno\n000QX002One\n001QX001Dos\n001QX002Two\n");
-        QTest::newRow("plain") << "72" << "END" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
-        QTest::newRow("leading zero") << "072" << "END" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
-        QTest::newRow("number then other text") << "72abc" << "END" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
+        QTest::newRow("plain") << "72"
+                               << "END" << two << QStringList{"Uno", "One"}
+                               << QStringList{"Dos", "Two"};
+        QTest::newRow("leading zero")
+            << "072"
+            << "END" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
+        QTest::newRow("number then other text")
+            << "72abc"
+            << "END" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("untagged group takes no number")
-            << "72" << "END" << QStringLiteral("000QY001skip\n000QX002also skipped\n") + two
+            << "72"
+            << "END" << QStringLiteral("000QY001skip\n000QX002also skipped\n") + two
             << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("lower-case tag is no tag")
-            << "72" << "END" << QStringLiteral("000qx001skip\n000QX002skip\n") + two
+            << "72"
+            << "END" << QStringLiteral("000qx001skip\n000QX002skip\n") + two
             << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("only the first line carries the tag")
-            << "72" << "END" << QStringLiteral("xxxQXxxxUno\nabcdefghOne\n")
-            << QStringList{"Uno", "One"} << QStringList{"", ""};
+            << "72"
+            << "END" << QStringLiteral("xxxQXxxxUno\nabcdefghOne\n") << QStringList{"Uno", "One"}
+            << QStringList{"", ""};
         QTest::newRow("short lines give empty text")
-            << "72" << "END" << QStringLiteral("000QX001\n000QX002One\n001QX001Dos\n001QX\n")
+            << "72"
+            << "END" << QStringLiteral("000QX001\n000QX002One\n001QX001Dos\n001QX\n")
             << QStringList{"", "One"} << QStringList{"Dos", ""};
         QTest::newRow("text keeps blanks and the ninth character on")
-            << "72" << "END" << QStringLiteral("000QX001 a \n000QX002END\n")
-            << QStringList{" a ", "END"} << QStringList{"", ""};
+            << "72"
+            << "END" << QStringLiteral("000QX001 a \n000QX002END\n") << QStringList{" a ", "END"}
+            << QStringList{"", ""};
         // "end" starts an untagged group, whose second line it swallows.
         QTest::newRow("ENDE ends the block")
-            << "72" << "ENDE" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
+            << "72"
+            << "ENDE" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("END OF BLOCK ends the block")
-            << "72" << "END OF BLOCK" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
+            << "72"
+            << "END OF BLOCK" << two << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("lower-case end is a group line")
-            << "72" << "END" << QStringLiteral("end\n000QX001swallowed\n") + two
+            << "72"
+            << "END" << QStringLiteral("end\n000QX001swallowed\n") + two
             << QStringList{"Uno", "One"} << QStringList{"Dos", "Two"};
         QTest::newRow("END on a second line is text")
-            << "72" << "END" << QStringLiteral("000QX001Uno\nEND\n001QX001Dos\n001QX002Two\n")
+            << "72"
+            << "END" << QStringLiteral("000QX001Uno\nEND\n001QX001Dos\n001QX002Two\n")
             << QStringList{"Uno", ""} << QStringList{"Dos", "Two"};
     }
     void groups()
@@ -170,7 +187,8 @@ private slots:
 
     void restAfterLastBlockIsNotRead()
     {
-        const QString text = numberedLanguageSource() + QStringLiteral("75\ngarbage\n") + QChar(0xD800);
+        const QString text =
+            numberedLanguageSource() + QStringLiteral("75\ngarbage\n") + QChar(0xD800);
         LOAD_LANGUAGE(lang, write(text));
         QCOMPARE(lang.text(74, 15), QStringLiteral("74/15/2"));
     }
@@ -183,7 +201,8 @@ private slots:
         const QString utf8 = dir_.filePath(QStringLiteral("utf8.IAU"));
         QFile file(utf8);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF" "2\n74\n44\n2\n");
+        file.write("\xEF\xBB\xBF"
+                   "2\n74\n44\n2\n");
         file.close();
         QTest::newRow("UTF-8") << utf8;
     }
@@ -197,12 +216,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("72.5 is not 72")
-            << withBlock72(QString(), QStringLiteral("72.5")) << kIncorrect + QStringLiteral("72 <> 72.5");
+        QTest::newRow("72.5 is not 72") << withBlock72(QString(), QStringLiteral("72.5"))
+                                        << kIncorrect + QStringLiteral("72 <> 72.5");
         QTest::newRow("line kept exactly as read")
-            << withBlock72(QString(), QStringLiteral(" 71 x\t")) << kIncorrect + QStringLiteral("72 <>  71 x\t");
+            << withBlock72(QString(), QStringLiteral(" 71 x\t"))
+            << kIncorrect + QStringLiteral("72 <>  71 x\t");
         QTest::newRow("file ends after block 5")
-            << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 5) << kIncorrect + QStringLiteral("6 <> ");
+            << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 5)
+            << kIncorrect + QStringLiteral("6 <> ");
         QTest::newRow("block missing")
             << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 2) + emptyBlocks(4, 74)
             << kIncorrect + QStringLiteral("3 <> 4");
@@ -219,43 +240,51 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString body = emptyBlocks(0, 74);
-        QTest::newRow("only the mark") << QString()
+        QTest::newRow("only the mark")
+            << QString()
             << kIncorrect + "header line 1 (current language): missing, the file ends before it";
-        QTest::newRow("header cut short") << QStringLiteral("2\n74\n")
+        QTest::newRow("header cut short")
+            << QStringLiteral("2\n74\n")
             << kIncorrect + "header line 3 (MaxEntry): missing, the file ends before it";
-        QTest::newRow("not a number") << QStringLiteral("2\nabc\n44\n2\n") + body
+        QTest::newRow("not a number")
+            << QStringLiteral("2\nabc\n44\n2\n") + body
             << kIncorrect + "header line 2 (MaxBlock): \"abc\" is not a whole number";
-        QTest::newRow("number with trailing text") << QStringLiteral("2 x\n74\n44\n2\n") + body
+        QTest::newRow("number with trailing text")
+            << QStringLiteral("2 x\n74\n44\n2\n") + body
             << kIncorrect + "header line 1 (current language): \"2 x\" is not a whole number";
-        QTest::newRow("empty header line") << QStringLiteral("2\n74\n44\n\n") + body
+        QTest::newRow("empty header line")
+            << QStringLiteral("2\n74\n44\n\n") + body
             << kIncorrect + "header line 4 (Languages): \"\" is not a whole number";
-        QTest::newRow("overflow") << QStringLiteral("2\n74\n40000\n2\n") + body
+        QTest::newRow("overflow")
+            << QStringLiteral("2\n74\n40000\n2\n") + body
             << kIncorrect + "header line 3 (MaxEntry): \"40000\" is out of range (-32768 to 32767)";
         QTest::newRow("negative size") << QStringLiteral("2\n74\n-1\n2\n") + body
-            << kIncorrect + "header line 3 (MaxEntry): -1 is negative";
-        QTest::newRow("MaxBlock too small") << QStringLiteral("2\n60\n44\n2\n") + body
-            << kIncorrect + "MaxBlock 60 < 74";
-        QTest::newRow("MaxEntry too small") << QStringLiteral("2\n74\n43\n2\n") + body
-            << kIncorrect + "MaxEntry 43 < 44";
-        QTest::newRow("no language") << QStringLiteral("0\n74\n44\n0\n") + body
-            << kIncorrect + "Languages 0 < 1";
-        QTest::newRow("language above Languages") << QStringLiteral("3\n74\n44\n2\n") + body
+                                       << kIncorrect + "header line 3 (MaxEntry): -1 is negative";
+        QTest::newRow("MaxBlock too small")
+            << QStringLiteral("2\n60\n44\n2\n") + body << kIncorrect + "MaxBlock 60 < 74";
+        QTest::newRow("MaxEntry too small")
+            << QStringLiteral("2\n74\n43\n2\n") + body << kIncorrect + "MaxEntry 43 < 44";
+        QTest::newRow("no language")
+            << QStringLiteral("0\n74\n44\n0\n") + body << kIncorrect + "Languages 0 < 1";
+        QTest::newRow("language above Languages")
+            << QStringLiteral("3\n74\n44\n2\n") + body
             << kIncorrect + "current language 3 is outside 0..2";
         QTest::newRow("negative language") << QStringLiteral("-1\n74\n44\n2\n") + body
-            << kIncorrect + "current language -1 is outside 0..2";
+                                           << kIncorrect + "current language -1 is outside 0..2";
 
         QString tooMany;
         for (int entry = 0; entry <= 45; ++entry)
             tooMany += QStringLiteral("000QX001a\n000QX002b\n");
-        QTest::newRow("more groups than entries") << withBlock72(tooMany)
-            << kIncorrect + "block 72: more than 45 entries";
-        QTest::newRow("end of file before END") << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 11) + "12\n"
+        QTest::newRow("more groups than entries")
+            << withBlock72(tooMany) << kIncorrect + "block 72: more than 45 entries";
+        QTest::newRow("end of file before END")
+            << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 11) + "12\n"
             << kIncorrect + "block 12: end of file before END";
         QTest::newRow("end of file inside a group")
             << QStringLiteral("2\n74\n44\n2\n") + emptyBlocks(0, 11) + "12\n000QX001a"
             << kIncorrect + "block 12: end of file before END";
-        QTest::newRow("huge declared sizes, small file") << QStringLiteral("2\n32767\n32767\n32767\n") + body
-            << kIncorrect + "75 <> ";
+        QTest::newRow("huge declared sizes, small file")
+            << QStringLiteral("2\n32767\n32767\n32767\n") + body << kIncorrect + "75 <> ";
     }
     void malformed()
     {
@@ -283,8 +312,11 @@ private slots:
         QCOMPARE(lang.table.at(73, 0, 1), QStringLiteral("Abrir"));
         QCOMPARE(lang.text(73, 0), QStringLiteral("Open"));
 
-        const QList<std::pair<int, QList<int>>> used{
-            {72, {}}, {73, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}}, {74, {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}};
+        const QList<std::pair<int, QList<int>>> used{{72, {}},
+                                                     {73, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}},
+                                                     {74,
+                                                      {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                       15, 16}}};
         for (const auto& [block, listed] : used) {
             QList<int> entries = listed;
             if (block == 72)
@@ -293,7 +325,10 @@ private slots:
             for (int entry : entries)
                 for (int language = 1; language <= 2; ++language)
                     QVERIFY2(!lang.table.at(block, entry, language).trimmed().isEmpty(),
-                             qPrintable(QStringLiteral("%1/%2 language %3").arg(block).arg(entry).arg(language)));
+                             qPrintable(QStringLiteral("%1/%2 language %3")
+                                            .arg(block)
+                                            .arg(entry)
+                                            .arg(language)));
         }
     }
 };

@@ -20,7 +20,7 @@ QByteArray utf16le(const QString& text)
 
 const QByteArray kMark("\xFF\xFE", 2);
 
-} // namespace
+}  // namespace
 
 class TestUnicodeReader : public QObject {
     Q_OBJECT
@@ -88,20 +88,26 @@ private slots:
         QTest::newRow("nothing after the mark") << QByteArray() << QStringList{};
         QTest::newRow("CR LF, last line without LF") << utf16le("A\r\nB") << QStringList{"A", "B"};
         QTest::newRow("LF alone") << utf16le("A\nB\n") << QStringList{"A", "B"};
-        QTest::newRow("CR inside a line is dropped") << utf16le("A\rB\n\rC\r") << QStringList{"AB", "C"};
+        QTest::newRow("CR inside a line is dropped")
+            << utf16le("A\rB\n\rC\r") << QStringList{"AB", "C"};
         QTest::newRow("empty lines") << utf16le("\n\r\nX") << QStringList{"", "", "X"};
         QTest::newRow("surrogate pair passes through")
-            << utf16le(QString::fromUtf8("a\xF0\x9F\x98\x80" "b\n")) << QStringList{QString::fromUtf8("a\xF0\x9F\x98\x80" "b")};
+            << utf16le(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                         "b\n"))
+            << QStringList{QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                             "b")};
         QTest::newRow("non-ASCII and a NUL code unit")
             << utf16le(QString::fromUtf8("Par\xC3\xA1metros\n") + QChar(0) + QChar(0xFEFF))
-            << QStringList{QString::fromUtf8("Par\xC3\xA1metros"), QString(QChar(0)) + QChar(0xFEFF)};
+            << QStringList{QString::fromUtf8("Par\xC3\xA1metros"),
+                           QString(QChar(0)) + QChar(0xFEFF)};
         QTest::newRow("odd trailing byte is dropped") << (utf16le("AB") + 'C') << QStringList{"AB"};
         QTest::newRow("odd byte after a line end") << (utf16le("A\n") + 'C') << QStringList{"A"};
 
         // Longer than one read chunk of the reader, so lines straddle its buffer.
         const QString longLine(50000, QChar(u'x'));
         QTest::newRow("lines across the read buffer")
-            << utf16le(longLine + "\r\n" + longLine + "y\r\nz") << QStringList{longLine, longLine + "y", "z"};
+            << utf16le(longLine + "\r\n" + longLine + "y\r\nz")
+            << QStringList{longLine, longLine + "y", "z"};
     }
     void lines()
     {

@@ -70,10 +70,15 @@ QByteArray pseudoRandomBytes(qsizetype size)
 // Every property's value, to show a refused write changed nothing.
 QStringList state(const Comm& comm)
 {
-    return {QString::number(comm.CommPort()), comm.Settings(), QString::number(comm.InputLen()),
-            QString::number(comm.RThreshold()), comm.ParityReplace(),
-            QString::number(comm.InBufferSize()), QString::number(comm.RTSEnable()),
-            QString::number(comm.DTREnable()), QString::number(comm.Handshaking()),
+    return {QString::number(comm.CommPort()),
+            comm.Settings(),
+            QString::number(comm.InputLen()),
+            QString::number(comm.RThreshold()),
+            comm.ParityReplace(),
+            QString::number(comm.InBufferSize()),
+            QString::number(comm.RTSEnable()),
+            QString::number(comm.DTREnable()),
+            QString::number(comm.Handshaking()),
             QString::number(comm.PortOpen())};
 }
 
@@ -81,8 +86,8 @@ double cpuMs()
 {
     rusage use{};
     ::getrusage(RUSAGE_SELF, &use);
-    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3
-        + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
 }
 
 // Writes `data` on the instrument's side in pieces the pseudo-terminal takes
@@ -130,10 +135,12 @@ struct OnPty {
     {
         QByteArray got;
         // A shortfall shows in the comparison that follows.
-        (void)QTest::qWaitFor([&] {
-            got += pty.readAvailable();
-            return got.size() >= size;
-        }, kWait);
+        (void)QTest::qWaitFor(
+            [&] {
+                got += pty.readAvailable();
+                return got.size() >= size;
+            },
+            kWait);
         return got;
     }
 };
@@ -200,6 +207,7 @@ private slots:
     void eventsWaitForTheHandler();
 };
 
+// clang-format off
 void TestComm::parseSettings_data()
 {
     QTest::addColumn<QString>("text");
@@ -231,6 +239,7 @@ void TestComm::parseSettings_data()
     invalid("-5,N,8,1", "baud");
     invalid("abc,N,8,1", "baud");
 }
+// clang-format on
 
 void TestComm::parseSettings()
 {
@@ -289,6 +298,7 @@ void TestComm::deviceForPort()
     QTRY_COMPARE_WITH_TIMEOUT((got += pty.readAvailable()), QByteArray("AT\r"), kWait);
 }
 
+// clang-format off
 void TestComm::refusedWrites_data()
 {
     QTest::addColumn<bool>("open");
@@ -324,6 +334,7 @@ void TestComm::refusedWrites_data()
     QTest::newRow("InBufferCount closed") << false << Action([](Comm& c) { c.InBufferCount(); })
                                           << kErrPortNotOpen;
 }
+// clang-format on
 
 void TestComm::refusedWrites()
 {
@@ -355,6 +366,7 @@ void TestComm::closingAClosedPortIsHarmless()
     QVERIFY(!f.comm.PortOpen());
 }
 
+// clang-format off
 void TestComm::sendsEachCharacterAsOneByte_data()
 {
     QTest::addColumn<QString>("text");
@@ -364,6 +376,7 @@ void TestComm::sendsEachCharacterAsOneByte_data()
     QTest::newRow("every byte value") << QString::fromLatin1(allByteValues()) << allByteValues();
     QTest::newRow("beyond Latin-1") << QStringLiteral(u"A\u20acB\u0100") << QByteArray("A?B?");
 }
+// clang-format on
 
 void TestComm::sendsEachCharacterAsOneByte()
 {
@@ -376,6 +389,7 @@ void TestComm::sendsEachCharacterAsOneByte()
     QCOMPARE(f.sent(bytes.size()), bytes);
 }
 
+// clang-format off
 void TestComm::receivesEveryByteInOrder_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -383,6 +397,7 @@ void TestComm::receivesEveryByteInOrder_data()
     QTest::newRow("every byte value") << allByteValues();
     QTest::newRow("200 KB") << pseudoRandomBytes(200 * 1024);
 }
+// clang-format on
 
 void TestComm::receivesEveryByteInOrder()
 {
@@ -398,6 +413,7 @@ void TestComm::receivesEveryByteInOrder()
     QCOMPARE(f.comm.InBufferCount(), qint16(0));
 }
 
+// clang-format off
 void TestComm::receiveThreshold_data()
 {
     QTest::addColumn<qint16>("threshold");
@@ -408,6 +424,7 @@ void TestComm::receiveThreshold_data()
     QTest::newRow("every byte") << qint16(1) << true << true;
     QTest::newRow("five") << qint16(5) << false << true;
 }
+// clang-format on
 
 void TestComm::receiveThreshold()
 {
@@ -464,6 +481,7 @@ void TestComm::holdsWhatIsNotYetRead()
 enum class Trouble { Missing, Busy, RefusedSetting };
 Q_DECLARE_METATYPE(Trouble)
 
+// clang-format off
 void TestComm::openFailures_data()
 {
     QTest::addColumn<Trouble>("trouble");
@@ -476,6 +494,7 @@ void TestComm::openFailures_data()
     QTest::newRow("refused setting")
         << Trouble::RefusedSetting << kErrOpenFailed << QStringLiteral("parity E");
 }
+// clang-format on
 
 void TestComm::openFailures()
 {
@@ -488,8 +507,8 @@ void TestComm::openFailures()
     switch (trouble) {
     case Trouble::Missing:
         // Named per process: the lock Qt takes before opening is shared by name.
-        f.device = QStringLiteral("/dev/qv-no-such-device-%1")
-                       .arg(QCoreApplication::applicationPid());
+        f.device =
+            QStringLiteral("/dev/qv-no-such-device-%1").arg(QCoreApplication::applicationPid());
         break;
     case Trouble::Busy:
         elsewhere.setPortName(f.pty.slaveName());
@@ -517,6 +536,7 @@ void TestComm::openFailures()
     QCOMPARE(f.sent(2), QByteArray("ok"));
 }
 
+// clang-format off
 void TestComm::deviceLostWhileOpen_data()
 {
     QTest::addColumn<QByteArray>("waiting");
@@ -524,6 +544,7 @@ void TestComm::deviceLostWhileOpen_data()
     QTest::newRow("nothing waiting") << QByteArray();
     QTest::newRow("data waiting") << QByteArray("ab");
 }
+// clang-format on
 
 void TestComm::deviceLostWhileOpen()
 {
@@ -571,6 +592,7 @@ void TestComm::deviceLostWhileOpen()
     QTRY_COMPARE_WITH_TIMEOUT((got += fresh.readAvailable()), QByteArray("ok"), kWait);
 }
 
+// clang-format off
 void TestComm::lineEvents_data()
 {
     QTest::addColumn<LineStatus>("before");
@@ -608,6 +630,7 @@ void TestComm::lineEvents_data()
         << reported({}, std::nullopt) << reported({.dsr = true}, std::nullopt)
         << QList<qint16>{ev::kDsr} << false;
 }
+// clang-format on
 
 void TestComm::lineEvents()
 {
@@ -627,6 +650,7 @@ void TestComm::lineEvents()
     QCOMPARE(f.comm.CTSHolding(), ctsHolding);
 }
 
+// clang-format off
 void TestComm::pollingStopsWhenNothingIsReported_data()
 {
     QTest::addColumn<bool>("fromTheOpen");
@@ -634,6 +658,7 @@ void TestComm::pollingStopsWhenNothingIsReported_data()
     QTest::newRow("from the open") << true;
     QTest::newRow("later") << false;
 }
+// clang-format on
 
 void TestComm::pollingStopsWhenNothingIsReported()
 {
@@ -661,8 +686,8 @@ void TestComm::openGoesThroughTheBackend()
     f.comm.setHandshaking(2);
 
     // The device's own refusal comes out as it is.
-    f.device->openError = PlatformError(kErrOpenFailed, QStringLiteral("driver"),
-                                        QStringLiteral("no carrier"));
+    f.device->openError =
+        PlatformError(kErrOpenFailed, QStringLiteral("driver"), QStringLiteral("no carrier"));
     const auto error = refusal([&] { f.comm.setPortOpen(true); });
     QVERIFY(error);
     QCOMPARE(error->number, kErrOpenFailed);

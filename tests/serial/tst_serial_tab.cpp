@@ -52,9 +52,9 @@ struct Terminal {
         } else {
             test::linkPort(dir.path(), 1, pty.slaveName());
         }
-        window = std::make_unique<RS232>(
-            forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }, &clock},
-            std::move(backend));
+        window = std::make_unique<RS232>(forms::AppServices{dir.path(), &dialogs,
+                                                            [this] { ++ends; }, &clock},
+                                         std::move(backend));
         window->Form_Load();
         window->Form_Activate();
     }
@@ -89,10 +89,12 @@ struct Terminal {
     QByteArray sent()
     {
         QByteArray all;
-        (void)QTest::qWaitFor([&] {
-            all += pty.readAvailable();
-            return false;
-        }, 200);
+        (void)QTest::qWaitFor(
+            [&] {
+                all += pty.readAvailable();
+                return false;
+            },
+            200);
         return all;
     }
 };
@@ -136,8 +138,9 @@ void SerialTabTest::openSendCaptureReadClose()
     RS232& w = *t.window;
     QVERIFY(t.open());
 
-    for (forms::Control* on : std::initializer_list<forms::Control*>{
-             w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa, w.CmdGuardar, w.Text2})
+    for (forms::Control* on :
+         std::initializer_list<forms::Control*>{w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa,
+                                                w.CmdGuardar, w.Text2})
         QVERIFY2(on->enabled(), qPrintable(on->name()));
     QVERIFY(w.Text2->visible());
     QVERIFY(!w.CmdAbrir->enabled());
@@ -171,13 +174,15 @@ void SerialTabTest::openSendCaptureReadClose()
     QCOMPARE(w.lblLeido->caption(), QStringLiteral("0"));
     QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("6"));
     QCOMPARE(t.tab().ComMemory(), QByteArray("OK\r12\r"));
-    for (forms::Control* off : std::initializer_list<forms::Control*>{
-             w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa, w.CmdGuardar})
+    for (forms::Control* off :
+         std::initializer_list<forms::Control*>{w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa,
+                                                w.CmdGuardar})
         QVERIFY2(!off->enabled(), qPrintable(off->name()));
     QVERIFY(w.CmdAbrir->enabled());
     QVERIFY(w.Frame1->enabled());
 }
 
+// clang-format off
 void SerialTabTest::openFailures_data()
 {
     QTest::addColumn<QString>("port");
@@ -201,6 +206,7 @@ void SerialTabTest::openFailures_data()
         << box(QStringLiteral("Invalid Settings \"9600,X,8,1\": the parity must be N, E, O, M or S "),
                380) << 2;
 }
+// clang-format on
 
 void SerialTabTest::openFailures()
 {
@@ -267,6 +273,7 @@ void SerialTabTest::openWritesTheSettings()
     QCOMPARE(config.handshake, serial::Handshake::RtsCts);
 }
 
+// clang-format off
 void SerialTabTest::sendCaption_data()
 {
     QTest::addColumn<QString>("command");
@@ -281,6 +288,7 @@ void SerialTabTest::sendCaption_data()
     QTest::newRow("high bytes") << "/127/255/000" << "73/01/2 3" << QByteArray("\x7f\xff\0", 3);
     QTest::newRow("above one byte") << QString(QChar(0x20AC)) << "73/01/2 1" << QByteArray("?");
 }
+// clang-format on
 
 void SerialTabTest::sendCaption()
 {
@@ -299,6 +307,7 @@ void SerialTabTest::sendCaption()
     QCOMPARE(t.window->CmdEnviar->caption(), caption);
 }
 
+// clang-format off
 void SerialTabTest::read_data()
 {
     QTest::addColumn<QByteArray>("pending");
@@ -320,6 +329,7 @@ void SerialTabTest::read_data()
     QTest::newRow("byte 255") << QByteArray("a\xff" "b") << "255"
                               << QString::fromLatin1("a\xff<T>\r\n") << "1";
 }
+// clang-format on
 
 void SerialTabTest::read()
 {
@@ -356,6 +366,7 @@ void SerialTabTest::reopenEmptiesTheMemory()
     QCOMPARE(t.tab().ComMemory(), QByteArray("second"));
 }
 
+// clang-format off
 void SerialTabTest::lineEvents_data()
 {
     QTest::addColumn<int>("change");
@@ -373,6 +384,7 @@ void SerialTabTest::lineEvents_data()
     QTest::newRow("buffer overflow") << 7 << "9:15:00 74/12/2\r\n" << "";
     QTest::newRow("parity") << 8 << "9:15:00 74/13/2\r\n" << "";
 }
+// clang-format on
 
 void SerialTabTest::lineEvents()
 {
@@ -387,15 +399,33 @@ void SerialTabTest::lineEvents()
     serial::ModemLines& lines = *t.fake->status.lines;
     serial::LineCounts& counts = *t.fake->status.counts;
     switch (change) {
-    case 0: lines.cts = true; break;
-    case 1: lines.dsr = true; break;
-    case 2: lines.cd = true; break;
-    case 3: lines.ring = true; break;
-    case 4: ++counts.breaks; break;
-    case 5: ++counts.framing; break;
-    case 6: ++counts.overruns; break;
-    case 7: ++counts.bufferOverruns; break;
-    case 8: ++counts.parity; break;
+    case 0:
+        lines.cts = true;
+        break;
+    case 1:
+        lines.dsr = true;
+        break;
+    case 2:
+        lines.cd = true;
+        break;
+    case 3:
+        lines.ring = true;
+        break;
+    case 4:
+        ++counts.breaks;
+        break;
+    case 5:
+        ++counts.framing;
+        break;
+    case 6:
+        ++counts.overruns;
+        break;
+    case 7:
+        ++counts.bufferOverruns;
+        break;
+    case 8:
+        ++counts.parity;
+        break;
     }
     if (!log.isEmpty())
         QTRY_COMPARE(w.txtMsg->text(), log);
@@ -421,6 +451,7 @@ void SerialTabTest::newestLogLineFirst()
     QCOMPARE(w.txtMsg->text(), QString());
 }
 
+// clang-format off
 void SerialTabTest::unlistedEvent_data()
 {
     QTest::addColumn<int>("code");
@@ -431,6 +462,7 @@ void SerialTabTest::unlistedEvent_data()
     QTest::newRow("1011, Cancel") << 1011 << forms::MsgResult::Cancel << 1;
     QTest::newRow("1005, Cancel") << 1005 << forms::MsgResult::Cancel << 1;
 }
+// clang-format on
 
 void SerialTabTest::unlistedEvent()
 {
@@ -492,6 +524,7 @@ void SerialTabTest::codeView()
     QCOMPARE(t.tab().CodeView(), 0);
 }
 
+// clang-format off
 void SerialTabTest::save_data()
 {
     QTest::addColumn<QByteArray>("received");
@@ -504,6 +537,7 @@ void SerialTabTest::save_data()
     QTest::newRow("every byte value") << everyByte << false;
     QTest::newRow("replaces an existing file") << QByteArray("new\r\n") << true;
 }
+// clang-format on
 
 void SerialTabTest::save()
 {

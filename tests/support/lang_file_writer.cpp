@@ -29,10 +29,14 @@ QString numberedLanguageSource(int languages, int current)
 {
     const auto lastEntry = [](int block) {
         switch (block) {
-        case 72: return 44;
-        case 73: return 11;
-        case 74: return 19;
-        default: return -1;
+        case 72:
+            return 44;
+        case 73:
+            return 11;
+        case 74:
+            return 19;
+        default:
+            return -1;
         }
     };
     QStringList lines{QString::number(current), QStringLiteral("74"), QStringLiteral("44"),
@@ -54,4 +58,4 @@ QString numberedLanguageSource(int languages, int current)
     return lines.join(u'\n') + u'\n';
 }
 
-} // namespace qv::test
+}  // namespace qv::test

@@ -14,4 +14,4 @@ void writeUtf16Le(const QString& path, const QString& text, bool withBom = true)
 // block, entry and language: language 2 of entry 7 of block 72 is "72/07/2".
 QString numberedLanguageSource(int languages = 2, int current = 2);
 
-} // namespace qv::test
+}  // namespace qv::test

@@ -26,8 +26,8 @@ constexpr int pollMs = 50;
 bool writeText(const QString& path, const QString& text)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(text.toUtf8()) == text.toUtf8().size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 // Hands a folder to the user the scheduler runs its filters as.
@@ -37,7 +37,7 @@ bool giveTo(const QString& path, const char* user)
     return pw && chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
 }
 
-} // namespace
+}  // namespace
 
 PrivateSpooler::~PrivateSpooler()
 {
@@ -73,9 +73,10 @@ bool PrivateSpooler::run(const QString& program, const QStringList& arguments, Q
     if (!finished)
         process.kill();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
-                    + (process.error() == QProcess::FailedToStart ? QStringLiteral("cannot start")
-                                                                  : QString::fromLocal8Bit(text)));
+        return fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                    QStringLiteral(": ") +
+                    (process.error() == QProcess::FailedToStart ? QStringLiteral("cannot start")
+                                                                : QString::fromLocal8Bit(text)));
     return true;
 }
 
@@ -89,12 +90,13 @@ bool PrivateSpooler::start()
         return fail(QStringLiteral("temporary folder path too long for a socket: ") + dir);
 
     // The filters run as lp and must reach the spool files below the folder.
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                   | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                   | QFile::ExeOther);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::ExeOther);
     for (const char* sub : {"spool", "cache", "state", "tmp", "log", "ssl", "out"})
         if (!QDir(dir).mkpath(QLatin1String(sub)))
-            return fail(QStringLiteral("cannot make ") + dir + QLatin1Char('/') + QLatin1String(sub));
+            return fail(QStringLiteral("cannot make ") + dir + QLatin1Char('/') +
+                        QLatin1String(sub));
     if (!giveTo(dir + QStringLiteral("/tmp"), "lp") || !giveTo(dir + QStringLiteral("/out"), "lp"))
         return fail(QStringLiteral("cannot hand the temporary folders to user lp (needs root)"));
 
@@ -109,25 +111,25 @@ bool PrivateSpooler::start()
                                  "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                  "  </Limit>\n</Policy>\n")
-                      .arg(socket))
-        && writeText(dir + QStringLiteral("/cups-files.conf"),
-                     QStringLiteral("FileDevice Yes\n"
-                                    "User lp\n"
-                                    "Group lp\n"
-                                    "SystemGroup root\n"
-                                    "ServerRoot %1\n"
-                                    "RequestRoot %1/spool\n"
-                                    "CacheDir %1/cache\n"
-                                    "StateDir %1/state\n"
-                                    "TempDir %1/tmp\n"
-                                    "ServerKeychain %1/ssl\n"
-                                    "Printcap %1/printcap\n"
-                                    "AccessLog %1/log/access_log\n"
-                                    "ErrorLog %1/log/error_log\n"
-                                    "PageLog %1/log/page_log\n"
-                                    "ServerBin /usr/lib/cups\n"
-                                    "DataDir /usr/share/cups\n")
-                         .arg(dir));
+                      .arg(socket)) &&
+        writeText(dir + QStringLiteral("/cups-files.conf"),
+                  QStringLiteral("FileDevice Yes\n"
+                                 "User lp\n"
+                                 "Group lp\n"
+                                 "SystemGroup root\n"
+                                 "ServerRoot %1\n"
+                                 "RequestRoot %1/spool\n"
+                                 "CacheDir %1/cache\n"
+                                 "StateDir %1/state\n"
+                                 "TempDir %1/tmp\n"
+                                 "ServerKeychain %1/ssl\n"
+                                 "Printcap %1/printcap\n"
+                                 "AccessLog %1/log/access_log\n"
+                                 "ErrorLog %1/log/error_log\n"
+                                 "PageLog %1/log/page_log\n"
+                                 "ServerBin /usr/lib/cups\n"
+                                 "DataDir /usr/share/cups\n")
+                      .arg(dir));
     if (!written)
         return fail(QStringLiteral("cannot write the scheduler's settings in ") + dir);
 
@@ -142,8 +144,9 @@ bool PrivateSpooler::start()
     // Foreground, as a child that gets SIGTERM should this process die first.
     m_cupsd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsdPath, {QStringLiteral("-f"), QStringLiteral("-c"), dir + QStringLiteral("/cupsd.conf"),
-                              QStringLiteral("-s"), dir + QStringLiteral("/cups-files.conf")});
+    m_cupsd.start(cupsdPath,
+                  {QStringLiteral("-f"), QStringLiteral("-c"), dir + QStringLiteral("/cupsd.conf"),
+                   QStringLiteral("-s"), dir + QStringLiteral("/cups-files.conf")});
     if (!m_cupsd.waitForStarted(5000))
         return fail(QStringLiteral("cannot start cupsd: ") + m_cupsd.errorString());
 
@@ -156,9 +159,11 @@ bool PrivateSpooler::start()
             return true;
         }
         if (m_cupsd.state() == QProcess::NotRunning)
-            return fail(QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_cupsd.readAll()));
+            return fail(QStringLiteral("cupsd ended: ") +
+                        QString::fromLocal8Bit(m_cupsd.readAll()));
         if (deadline.hasExpired())
-            return fail(QStringLiteral("cupsd did not answer within 10 s: ") + QString::fromLocal8Bit(answer));
+            return fail(QStringLiteral("cupsd did not answer within 10 s: ") +
+                        QString::fromLocal8Bit(answer));
         QThread::msleep(pollMs);
     }
 }
@@ -168,8 +173,8 @@ bool PrivateSpooler::addDefaultQueue(const QString& name)
     return run(lpadminPath, {QStringLiteral("-p"), name, QStringLiteral("-v"),
                              QStringLiteral("file://") + outputFolder() + QStringLiteral("/job"),
                              QStringLiteral("-E"), QStringLiteral("-m"),
-                             QStringLiteral("drv:///sample.drv/generic.ppd")})
-        && run(lpadminPath, {QStringLiteral("-d"), name});
+                             QStringLiteral("drv:///sample.drv/generic.ppd")}) &&
+           run(lpadminPath, {QStringLiteral("-d"), name});
 }
 
 QString PrivateSpooler::outputFolder() const
@@ -194,8 +199,8 @@ QByteArray PrivateSpooler::waitForOutput(int timeoutMs)
             }
             fail(QStringLiteral("cannot read ") + path);
         } else if (listed) {
-            fail(QStringLiteral("no output in ") + path + QStringLiteral("; pending: ")
-                 + QString::fromLocal8Bit(pending));
+            fail(QStringLiteral("no output in ") + path + QStringLiteral("; pending: ") +
+                 QString::fromLocal8Bit(pending));
         }
         if (deadline.hasExpired())
             return {};
@@ -224,11 +229,12 @@ QImage PrivateSpooler::renderFirstPage(int dpi)
     const QString pngPath = outputFolder() + QStringLiteral("/page.png");
     if (!run(QStringLiteral("gs"),
              {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-              QStringLiteral("-dNOPAUSE"), QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-              QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi), QStringLiteral("-o"),
-              pngPath, outputFolder() + QStringLiteral("/job")}))
+              QStringLiteral("-dNOPAUSE"), QStringLiteral("-dFirstPage=1"),
+              QStringLiteral("-dLastPage=1"), QStringLiteral("-sDEVICE=png16m"),
+              QStringLiteral("-r%1").arg(dpi), QStringLiteral("-o"), pngPath,
+              outputFolder() + QStringLiteral("/job")}))
         return {};
     return QImage(pngPath);
 }
 
-} // namespace qv::test
+}  // namespace qv::test

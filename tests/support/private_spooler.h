@@ -56,4 +56,4 @@ private:
     QString m_error;
 };
 
-} // namespace qv::test
+}  // namespace qv::test
