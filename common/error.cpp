@@ -6,12 +6,12 @@ namespace qv {
 
 PlatformError::PlatformError(int number, QString source, QString description)
     : number(number), source(std::move(source)), description(std::move(description)),
-      what_(this->description.toUtf8())
+      m_what(this->description.toUtf8())
 {}
 
 const char* PlatformError::what() const noexcept
 {
-    return what_.constData();
+    return m_what.constData();
 }
 
 PlatformError overflowError()

@@ -20,7 +20,7 @@ struct PlatformError : std::exception {
     QString description;
 
 private:
-    QByteArray what_;
+    QByteArray m_what;
 };
 
 inline constexpr int kErrOverflow = 6;

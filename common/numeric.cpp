@@ -37,24 +37,24 @@ int digitValue(char16_t c, int base)
 // invisible to the parser wherever they stand.
 class Cursor {
 public:
-    Cursor(QStringView s, bool lenient) : s_(s), lenient_(lenient) {}
+    Cursor(QStringView s, bool lenient) : m_s(s), m_lenient(lenient) {}
 
     // Current character, 0 at the end.
     char16_t peek()
     {
-        if (lenient_)
-            while (i_ < s_.size() && isLenientBlank(s_[i_].unicode()))
-                ++i_;
-        return i_ < s_.size() ? s_[i_].unicode() : u'\0';
+        if (m_lenient)
+            while (m_i < m_s.size() && isLenientBlank(m_s[m_i].unicode()))
+                ++m_i;
+        return m_i < m_s.size() ? m_s[m_i].unicode() : u'\0';
     }
-    void advance() { ++i_; }
-    qsizetype pos() const { return i_; }
-    void setPos(qsizetype p) { i_ = p; }
+    void advance() { ++m_i; }
+    qsizetype pos() const { return m_i; }
+    void setPos(qsizetype p) { m_i = p; }
 
 private:
-    QStringView s_;
-    qsizetype i_ = 0;
-    bool lenient_;
+    QStringView m_s;
+    qsizetype m_i = 0;
+    bool m_lenient;
 };
 
 struct Parsed {

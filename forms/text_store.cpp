@@ -40,35 +40,35 @@ qsizetype upperBound(const A& a, qint32 v)
 
 bool TextStore::seamStartsLine() const
 {
-    if (frontLen_ == 0)
+    if (m_frontLen == 0)
         return false;
-    const char16_t c = front_[0];  // the character just before the seam
+    const char16_t c = m_front[0];  // the character just before the seam
     if (c == u'\n')
         return true;
-    return c == u'\r' && (backLen_ == 0 || back_[0] != u'\n');
+    return c == u'\r' && (m_backLen == 0 || m_back[0] != u'\n');
 }
 
 int TextStore::lineCount() const
 {
-    return 1 + int(frontStarts_.size()) + (seamStartsLine() ? 1 : 0) + int(backStarts_.size());
+    return 1 + int(m_frontStarts.size()) + (seamStartsLine() ? 1 : 0) + int(m_backStarts.size());
 }
 
 int TextStore::lineStart(int line) const
 {
-    const int nf = int(frontStarts_.size());
+    const int nf = int(m_frontStarts.size());
     if (line <= 0)
         return 0;
     if (line <= nf)
-        return frontLen_ - frontStarts_[nf - line];
+        return m_frontLen - m_frontStarts[nf - line];
     line -= nf + 1;
     if (seamStartsLine()) {
         if (line == 0)
-            return frontLen_;
+            return m_frontLen;
         --line;
     }
-    if (line >= backStarts_.size())
+    if (line >= m_backStarts.size())
         return length();
-    return frontLen_ + backStarts_[line];
+    return m_frontLen + m_backStarts[line];
 }
 
 int TextStore::lineEnd(int line) const
@@ -84,17 +84,17 @@ int TextStore::lineEnd(int line) const
 int TextStore::lineOf(int pos) const
 {
     pos = std::clamp(pos, 0, length());
-    const int f = frontLen_;
-    const qsizetype nf = frontStarts_.size();
+    const int f = m_frontLen;
+    const qsizetype nf = m_frontStarts.size();
     qsizetype line = 0;
     if (pos >= f)
         line += nf;
     else
-        line += nf - lowerBound(frontStarts_, f - pos);
+        line += nf - lowerBound(m_frontStarts, f - pos);
     if (pos >= f && seamStartsLine())
         ++line;
     if (pos > f)
-        line += upperBound(backStarts_, pos - f);
+        line += upperBound(m_backStarts, pos - f);
     return int(line);
 }
 
@@ -105,21 +105,21 @@ QString TextStore::mid(int pos, int len) const
     QString out(len, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const int end = pos + len;
-    if (pos < frontLen_) {
+    if (pos < m_frontLen) {
         // Text positions [pos, frontEnd) are front indices (frontLen-frontEnd, frontLen-pos],
         // reversed.
-        const int frontEnd = std::min(end, frontLen_);
+        const int frontEnd = std::min(end, m_frontLen);
         char16_t* w = dst + (frontEnd - pos);
-        front_.forEachSpan(frontLen_ - frontEnd, frontEnd - pos,
-                           [&](const char16_t* d, qsizetype n) {
-                               for (qsizetype i = 0; i < n; ++i)
-                                   *--w = d[i];
-                           });
+        m_front.forEachSpan(m_frontLen - frontEnd, frontEnd - pos,
+                            [&](const char16_t* d, qsizetype n) {
+                                for (qsizetype i = 0; i < n; ++i)
+                                    *--w = d[i];
+                            });
         dst += frontEnd - pos;
         pos = frontEnd;
     }
     if (pos < end) {
-        back_.forEachSpan(pos - frontLen_, end - pos, [&](const char16_t* d, qsizetype n) {
+        m_back.forEachSpan(pos - m_frontLen, end - pos, [&](const char16_t* d, qsizetype n) {
             std::memcpy(dst, d, std::size_t(n) * sizeof(char16_t));
             dst += n;
         });
@@ -129,12 +129,12 @@ QString TextStore::mid(int pos, int len) const
 
 void TextStore::clear()
 {
-    front_.clear();
-    back_.clear();
-    frontStarts_.clear();
-    backStarts_.clear();
-    frontLen_ = 0;
-    backLen_ = 0;
+    m_front.clear();
+    m_back.clear();
+    m_frontStarts.clear();
+    m_backStarts.clear();
+    m_frontLen = 0;
+    m_backLen = 0;
 }
 
 void TextStore::setText(QStringView s)
@@ -150,9 +150,9 @@ int TextStore::prepend(QStringView piece)
         return 0;
     const int before = lineCount();
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
-    const int newFront = frontLen_ + m;
+    const int newFront = m_frontLen + m;
     const char16_t* p = piece.utf16();
-    front_.appendReversed(p, m);
+    m_front.appendReversed(p, m);
     // Line starts from the end of the piece backwards, so the offsets increase.
     for (int i = m - 1; i >= 0; --i) {
         const char16_t c = p[i];
@@ -162,10 +162,10 @@ int TextStore::prepend(QStringView piece)
         if (c == u'\n' || next != u'\n') {
             const int start = i + 1;
             if (start != newFront)  // a start at the seam is implied, not stored
-                frontStarts_.push_back(newFront - start);
+                m_frontStarts.push_back(newFront - start);
         }
     }
-    frontLen_ = newFront;
+    m_frontLen = newFront;
     return lineCount() - before;
 }
 
@@ -178,8 +178,8 @@ int TextStore::append(QStringView piece)
     const int oldLen = length();
     const char16_t oldLast = oldLen > 0 ? charAt(oldLen - 1) : 0;
     const char16_t* p = piece.utf16();
-    back_.append(p, m);
-    backLen_ += m;
+    m_back.append(p, m);
+    m_backLen += m;
     for (int i = 0; i < m; ++i) {
         const char16_t c = p[i];
         if (c > u'\r' || (c != u'\n' && c != u'\r'))
@@ -188,12 +188,12 @@ int TextStore::append(QStringView piece)
         const char16_t prev = i > 0 ? p[i - 1] : oldLast;
         if (c == u'\n' && prev == u'\r') {
             // The CR before already ended a line; with this LF the break ends one later.
-            if (pos - 1 >= frontLen_)
-                backStarts_.back() += 1;
+            if (pos - 1 >= m_frontLen)
+                m_backStarts.back() += 1;
             else
-                backStarts_.push_back(1);
+                m_backStarts.push_back(1);
         } else {
-            backStarts_.push_back(pos + 1 - frontLen_);
+            m_backStarts.push_back(pos + 1 - m_frontLen);
         }
     }
     return lineCount() - before;
@@ -201,8 +201,8 @@ int TextStore::append(QStringView piece)
 
 std::size_t TextStore::bytes() const
 {
-    return sizeof(*this) + front_.bytes() + back_.bytes() + frontStarts_.bytes() +
-           backStarts_.bytes();
+    return sizeof(*this) + m_front.bytes() + m_back.bytes() + m_frontStarts.bytes() +
+           m_backStarts.bytes();
 }
 
 }  // namespace qv::forms

@@ -18,21 +18,21 @@ class ChunkedArray {
 public:
     static constexpr qsizetype kChunk = qsizetype(1) << ChunkBits;
 
-    qsizetype size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    qsizetype size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
 
     const T& operator[](qsizetype i) const
     {
-        return chunks_[i >> ChunkBits].data[i & (kChunk - 1)];
+        return m_chunks[i >> ChunkBits].data[i & (kChunk - 1)];
     }
-    T& operator[](qsizetype i) { return chunks_[i >> ChunkBits].data[i & (kChunk - 1)]; }
-    T& back() { return (*this)[size_ - 1]; }
+    T& operator[](qsizetype i) { return m_chunks[i >> ChunkBits].data[i & (kChunk - 1)]; }
+    T& back() { return (*this)[m_size - 1]; }
 
     void push_back(T v)
     {
         *room() = v;
-        ++chunks_.back().size;
-        ++size_;
+        ++m_chunks.back().size;
+        ++m_size;
     }
 
     // Appends p[n-1], p[n-2], ..., p[0].
@@ -40,12 +40,12 @@ public:
     {
         while (n > 0) {
             T* w = room();
-            Chunk& c = chunks_.back();
+            Chunk& c = m_chunks.back();
             const qsizetype k = std::min(n, c.cap - c.size);
             for (qsizetype i = 0; i < k; ++i)
                 w[i] = p[n - 1 - i];
             c.size += k;
-            size_ += k;
+            m_size += k;
             n -= k;
         }
     }
@@ -54,11 +54,11 @@ public:
     {
         while (n > 0) {
             T* w = room();
-            Chunk& c = chunks_.back();
+            Chunk& c = m_chunks.back();
             const qsizetype k = std::min(n, c.cap - c.size);
             std::copy(p, p + k, w);
             c.size += k;
-            size_ += k;
+            m_size += k;
             p += k;
             n -= k;
         }
@@ -66,9 +66,9 @@ public:
 
     void clear()
     {
-        chunks_.clear();
-        chunks_.shrink_to_fit();
-        size_ = 0;
+        m_chunks.clear();
+        m_chunks.shrink_to_fit();
+        m_size = 0;
     }
 
     // Calls f(const T *data, qsizetype count) for the elements [from, from + count).
@@ -76,7 +76,7 @@ public:
     void forEachSpan(qsizetype from, qsizetype count, F&& f) const
     {
         while (count > 0) {
-            const Chunk& c = chunks_[from >> ChunkBits];
+            const Chunk& c = m_chunks[from >> ChunkBits];
             const qsizetype off = from & (kChunk - 1);
             const qsizetype n = std::min(count, c.size - off);
             f(c.data.get() + off, n);
@@ -87,8 +87,8 @@ public:
 
     std::size_t bytes() const
     {
-        std::size_t b = chunks_.capacity() * sizeof(Chunk);
-        for (const Chunk& c : chunks_)
+        std::size_t b = m_chunks.capacity() * sizeof(Chunk);
+        for (const Chunk& c : m_chunks)
             b += std::size_t(c.cap) * sizeof(T);
         return b;
     }
@@ -103,25 +103,25 @@ private:
     // Where the next element goes, making room for at least one.
     T* room()
     {
-        if (chunks_.empty() || chunks_.back().size == kChunk) {
+        if (m_chunks.empty() || m_chunks.back().size == kChunk) {
             Chunk c;
-            c.cap = chunks_.empty() ? std::min<qsizetype>(64, kChunk) : kChunk;
+            c.cap = m_chunks.empty() ? std::min<qsizetype>(64, kChunk) : kChunk;
             c.data.reset(new T[std::size_t(c.cap)]);
-            chunks_.push_back(std::move(c));
-        } else if (chunks_.back().size == chunks_.back().cap) {
-            Chunk& c = chunks_.back();  // only the first chunk is ever short
+            m_chunks.push_back(std::move(c));
+        } else if (m_chunks.back().size == m_chunks.back().cap) {
+            Chunk& c = m_chunks.back();  // only the first chunk is ever short
             const qsizetype cap = std::min(c.cap * 2, kChunk);
             std::unique_ptr<T[]> bigger(new T[std::size_t(cap)]);
             std::copy(c.data.get(), c.data.get() + c.size, bigger.get());
             c.data = std::move(bigger);
             c.cap = cap;
         }
-        Chunk& c = chunks_.back();
+        Chunk& c = m_chunks.back();
         return c.data.get() + c.size;
     }
 
-    std::vector<Chunk> chunks_;
-    qsizetype size_ = 0;
+    std::vector<Chunk> m_chunks;
+    qsizetype m_size = 0;
 };
 
 // The text of a multi-line box, cheap to grow at both ends.
@@ -134,7 +134,7 @@ private:
 // break. Positions are character indices from the start of the text.
 class TextStore {
 public:
-    int length() const { return frontLen_ + backLen_; }
+    int length() const { return m_frontLen + m_backLen; }
     int lineCount() const;
 
     // Start of a line, and end of its content (before its line break).
@@ -164,19 +164,19 @@ public:
 private:
     char16_t charAt(int pos) const
     {
-        return pos < frontLen_ ? front_[frontLen_ - 1 - pos] : back_[pos - frontLen_];
+        return pos < m_frontLen ? m_front[m_frontLen - 1 - pos] : m_back[pos - m_frontLen];
     }
     bool seamStartsLine() const;
 
-    ChunkedArray<char16_t, 16> front_;  // reversed
-    ChunkedArray<char16_t, 16> back_;
+    ChunkedArray<char16_t, 16> m_front;  // reversed
+    ChunkedArray<char16_t, 16> m_back;
     // Line starts in the front part as (frontLen - start), increasing; the start
     // at the seam itself is never stored (see seamStartsLine()).
-    ChunkedArray<qint32, 14> frontStarts_;
+    ChunkedArray<qint32, 14> m_frontStarts;
     // Line starts in the back part as (start - frontLen), increasing, all > 0.
-    ChunkedArray<qint32, 14> backStarts_;
-    int frontLen_ = 0;
-    int backLen_ = 0;
+    ChunkedArray<qint32, 14> m_backStarts;
+    int m_frontLen = 0;
+    int m_backLen = 0;
 };
 
 }  // namespace qv::forms

@@ -58,8 +58,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lineHeight_ = std::max(1, QFontMetrics(font()).height());
-    hStep_ = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
+    m_lineHeight = std::max(1, QFontMetrics(font()).height());
+    m_hStep = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
     updateScrollBars();
 }
 
@@ -69,13 +69,13 @@ TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
-    store_.setText(text);
-    anchor_ = std::min(anchor_, length());
-    caret_ = std::min(caret_, length());
-    desiredX_ = -1;
-    if (!wrap_)
+    m_store.setText(text);
+    m_anchor = std::min(m_anchor, length());
+    m_caret = std::min(m_caret, length());
+    m_desiredX = -1;
+    if (!m_wrap)
         measureAllLines();
-    maxTopCache_ = -1;
+    m_maxTopCache = -1;
     afterTextChange();
 }
 
@@ -99,58 +99,58 @@ QString TextView::lineText(int line) const
 {
     if (line < 0 || line >= lineCount())
         return QString();
-    return store_.lineText(line);
+    return m_store.lineText(line);
 }
 
 void TextView::storePrepend(QStringView piece)
 {
-    const int added = store_.prepend(piece);
+    const int added = m_store.prepend(piece);
     // The rows at the bottom do not change unless the old first line was among them.
-    maxTopCache_ = maxTopCache_ > 0 ? maxTopCache_ + added : -1;
-    if (wrap_)
+    m_maxTopCache = m_maxTopCache > 0 ? m_maxTopCache + added : -1;
+    if (m_wrap)
         return;
     // Lines 0..added-1 come from the piece alone; line `added` is the piece's
     // tail joined to the old first line, whose width is known.
     for (int i = 0; i < added; ++i) {
-        const qreal w = advance(store_.lineStart(i), store_.lineEnd(i));
-        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
+        const qreal w = advance(m_store.lineStart(i), m_store.lineEnd(i));
+        m_maxWidth = std::max(m_maxWidth, shownWidth(w, m_store.lineEnd(i) - m_store.lineStart(i)));
         if (i == 0)
-            firstWidth_ = w;
+            m_firstWidth = w;
     }
-    const int s = store_.lineStart(added);
-    const int e = std::min(store_.lineEnd(added), int(piece.size()));
-    const qreal joined = (e > s ? advance(s, e) : 0) + firstWidth_;
+    const int s = m_store.lineStart(added);
+    const int e = std::min(m_store.lineEnd(added), int(piece.size()));
+    const qreal joined = (e > s ? advance(s, e) : 0) + m_firstWidth;
     if (added == 0)
-        firstWidth_ = joined;
+        m_firstWidth = joined;
     if (added == lineCount() - 1)
-        lastWidth_ = joined;
-    maxWidth_ = std::max(maxWidth_, shownWidth(joined, store_.lineEnd(added) - s));
+        m_lastWidth = joined;
+    m_maxWidth = std::max(m_maxWidth, shownWidth(joined, m_store.lineEnd(added) - s));
 }
 
 void TextView::storeAppend(QStringView piece)
 {
     const int oldLen = length();
     const int oldLines = lineCount();
-    store_.append(piece);
-    maxTopCache_ = -1;
-    if (wrap_)
+    m_store.append(piece);
+    m_maxTopCache = -1;
+    if (m_wrap)
         return;
     const int joinedLine = oldLines - 1;
     const int n = lineCount();
     for (int i = joinedLine + 1; i < n; ++i) {
-        const qreal w = advance(store_.lineStart(i), store_.lineEnd(i));
-        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
+        const qreal w = advance(m_store.lineStart(i), m_store.lineEnd(i));
+        m_maxWidth = std::max(m_maxWidth, shownWidth(w, m_store.lineEnd(i) - m_store.lineStart(i)));
         if (i == n - 1)
-            lastWidth_ = w;
+            m_lastWidth = w;
     }
-    const int s = std::max(store_.lineStart(joinedLine), oldLen);
-    const int e = store_.lineEnd(joinedLine);
-    const qreal joined = (e > s ? advance(s, e) : 0) + lastWidth_;
+    const int s = std::max(m_store.lineStart(joinedLine), oldLen);
+    const int e = m_store.lineEnd(joinedLine);
+    const qreal joined = (e > s ? advance(s, e) : 0) + m_lastWidth;
     if (joinedLine == n - 1)
-        lastWidth_ = joined;
+        m_lastWidth = joined;
     if (joinedLine == 0)
-        firstWidth_ = joined;
-    maxWidth_ = std::max(maxWidth_, shownWidth(joined, e - store_.lineStart(joinedLine)));
+        m_firstWidth = joined;
+    m_maxWidth = std::max(m_maxWidth, shownWidth(joined, e - m_store.lineStart(joinedLine)));
 }
 
 void TextView::afterTextChange()
@@ -174,16 +174,16 @@ void TextView::replaceRange(int pos, int len, const QString& with)
     } else if (len == 0 && pos == n) {
         storeAppend(with);
     } else {
-        QString t = store_.text();
+        QString t = m_store.text();
         t.replace(pos, len, with);
-        store_.setText(t);
-        maxTopCache_ = -1;
+        m_store.setText(t);
+        m_maxTopCache = -1;
         // Widths only grow here; a scroll range a little too wide is harmless.
-        if (!wrap_)
-            measureLines(store_.lineOf(pos), store_.lineOf(pos + int(with.size())));
+        if (!m_wrap)
+            measureLines(m_store.lineOf(pos), m_store.lineOf(pos + int(with.size())));
     }
-    anchor_ = caret_ = pos + int(with.size());
-    desiredX_ = -1;
+    m_anchor = m_caret = pos + int(with.size());
+    m_desiredX = -1;
     updateScrollBars();
     invalidateView();
     ensureCaretVisible();
@@ -192,7 +192,7 @@ void TextView::replaceRange(int pos, int len, const QString& with)
 
 void TextView::insertTyped(const QString& s)
 {
-    if (readOnly_)
+    if (m_readOnly)
         return;
     replaceRange(selStart(), selLength(), s);
 }
@@ -203,12 +203,12 @@ qreal TextView::advance(int from, int to) const
 {
     if (to <= from)
         return 0;
-    return QFontMetricsF(font(), viewport()).horizontalAdvance(store_.mid(from, to - from));
+    return QFontMetricsF(font(), viewport()).horizontalAdvance(m_store.mid(from, to - from));
 }
 
 void TextView::measureAllLines()
 {
-    maxWidth_ = firstWidth_ = lastWidth_ = 0;
+    m_maxWidth = m_firstWidth = m_lastWidth = 0;
     measureLines(0, lineCount() - 1);
 }
 
@@ -218,12 +218,12 @@ void TextView::measureLines(int first, int last)
     const int n = lineCount();
     last = std::min(last, n - 1);
     for (int i = std::max(0, first); i <= last; ++i) {
-        const qreal w = fm.horizontalAdvance(store_.lineText(i));
-        maxWidth_ = std::max(maxWidth_, shownWidth(w, store_.lineEnd(i) - store_.lineStart(i)));
+        const qreal w = fm.horizontalAdvance(m_store.lineText(i));
+        m_maxWidth = std::max(m_maxWidth, shownWidth(w, m_store.lineEnd(i) - m_store.lineStart(i)));
         if (i == 0)
-            firstWidth_ = w;
+            m_firstWidth = w;
         if (i == n - 1)
-            lastWidth_ = w;
+            m_lastWidth = w;
     }
 }
 
@@ -231,29 +231,29 @@ void TextView::measureLines(int first, int last)
 
 void TextView::setWordWrap(bool on)
 {
-    if (wrap_ == on)
+    if (m_wrap == on)
         return;
-    wrap_ = on;
+    m_wrap = on;
     setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     if (!on)
         measureAllLines();
-    hOffset_ = 0;
-    topRow_ = 0;
-    maxTopCache_ = -1;
+    m_hOffset = 0;
+    m_topRow = 0;
+    m_maxTopCache = -1;
     updateScrollBars();
     invalidateView();
 }
 
 void TextView::setReadOnly(bool on)
 {
-    readOnly_ = on;
+    m_readOnly = on;
     setAttribute(Qt::WA_InputMethodEnabled, !on);
 }
 
 void TextView::setSelStart(int pos)
 {
-    anchor_ = caret_ = std::clamp(pos, 0, length());
-    desiredX_ = -1;
+    m_anchor = m_caret = std::clamp(pos, 0, length());
+    m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
 }
@@ -261,9 +261,9 @@ void TextView::setSelStart(int pos)
 void TextView::setSelLength(int len)
 {
     const int s = selStart();
-    anchor_ = s;
-    caret_ = s + std::clamp(len, 0, length() - s);
-    desiredX_ = -1;
+    m_anchor = s;
+    m_caret = s + std::clamp(len, 0, length() - s);
+    m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
 }
@@ -280,7 +280,7 @@ QSize TextView::sizeHint() const
 
 QSize TextView::minimumSizeHint() const
 {
-    return QSize(50, lineHeight_ + 2 * frameWidth() + 2);
+    return QSize(50, m_lineHeight + 2 * frameWidth() + 2);
 }
 
 // ---------------------------------------------------------------- clipboard
@@ -293,7 +293,7 @@ void TextView::copy()
 
 void TextView::cut()
 {
-    if (readOnly_ || selLength() == 0)
+    if (m_readOnly || selLength() == 0)
         return;
     copy();
     replaceRange(selStart(), selLength(), QString());
@@ -301,7 +301,7 @@ void TextView::cut()
 
 void TextView::paste()
 {
-    if (readOnly_)
+    if (m_readOnly)
         return;
     const QString s = QGuiApplication::clipboard()->text();
     if (!s.isEmpty())
@@ -310,8 +310,8 @@ void TextView::paste()
 
 void TextView::selectAll()
 {
-    anchor_ = 0;
-    caret_ = length();
+    m_anchor = 0;
+    m_caret = length();
     viewport()->update();
 }
 
@@ -331,24 +331,24 @@ qreal TextView::wrapWidth() const
 
 int TextView::textLeft() const
 {
-    return kMarginX - (wrap_ ? 0 : hOffset_);
+    return kMarginX - (m_wrap ? 0 : m_hOffset);
 }
 
 int TextView::visibleRows() const
 {
-    return std::max(1, (viewport()->height() - kMarginY) / lineHeight_);
+    return std::max(1, (viewport()->height() - kMarginY) / m_lineHeight);
 }
 
 int TextView::pieceCount(int line) const
 {
-    const int length = store_.lineEnd(line) - store_.lineStart(line);
+    const int length = m_store.lineEnd(line) - m_store.lineStart(line);
     return std::max(1, (length + kPieceChars - 1) / kPieceChars);
 }
 
 TextView::Piece TextView::piece(int line, int index) const
 {
-    const int start = store_.lineStart(line);
-    const int end = store_.lineEnd(line);
+    const int start = m_store.lineStart(line);
+    const int end = m_store.lineEnd(line);
     const int count = std::max(1, (end - start + kPieceChars - 1) / kPieceChars);
     const int first = (end - start) - (count - 1) * kPieceChars;  // 0..kPieceChars
     if (index <= 0)
@@ -371,13 +371,13 @@ int TextView::pieceOf(int line, int pos) const
 std::unique_ptr<QTextLayout> TextView::layoutPiece(int line, int index) const
 {
     const Piece range = piece(line, index);
-    auto layout = std::make_unique<QTextLayout>(store_.mid(range.start, range.end - range.start),
+    auto layout = std::make_unique<QTextLayout>(m_store.mid(range.start, range.end - range.start),
                                                 font(), viewport());
     QTextOption opt;
-    opt.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout->setTextOption(opt);
     layout->setCacheEnabled(true);
-    const qreal width = wrap_ ? wrapWidth() : viewport()->width();
+    const qreal width = m_wrap ? wrapWidth() : viewport()->width();
     layout->beginLayout();
     int y = 0;
     for (;;) {
@@ -386,7 +386,7 @@ std::unique_ptr<QTextLayout> TextView::layoutPiece(int line, int index) const
             break;
         row.setLineWidth(width);
         row.setPosition(QPointF(0, y));
-        y += lineHeight_;
+        y += m_lineHeight;
     }
     layout->endLayout();
     return layout;
@@ -395,7 +395,7 @@ std::unique_ptr<QTextLayout> TextView::layoutPiece(int line, int index) const
 int TextView::rowsOf(int line, int cap) const
 {
     const int count = pieceCount(line);
-    if (!wrap_)
+    if (!m_wrap)
         return count;
     int rows = 0;
     for (int k = 0; k < count && rows < cap; ++k)
@@ -405,7 +405,7 @@ int TextView::rowsOf(int line, int cap) const
 
 int TextView::rowsBefore(int line, int index) const
 {
-    if (!wrap_)
+    if (!m_wrap)
         return index;
     int rows = 0;
     for (int k = 0; k < index; ++k)
@@ -422,25 +422,25 @@ qreal TextView::shownWidth(qreal width, int length) const
 
 void TextView::invalidateView()
 {
-    viewDirty_ = true;
+    m_viewDirty = true;
     viewport()->update();
 }
 
 // Lays out the pieces on screen, from the top row down to the bottom edge.
 void TextView::ensureVisible() const
 {
-    if (!viewDirty_)
+    if (!m_viewDirty)
         return;
-    viewDirty_ = false;
-    visible_.clear();
+    m_viewDirty = false;
+    m_visible.clear();
     const int n = lineCount();
     const int height = viewport()->height();
     int y = kMarginY;
-    for (int line = std::clamp(topLine_, 0, n - 1); line < n && y < height; ++line) {
+    for (int line = std::clamp(m_topLine, 0, n - 1); line < n && y < height; ++line) {
         const int count = pieceCount(line);
-        int skip = line == topLine_ ? std::max(0, topRow_) : 0;
+        int skip = line == m_topLine ? std::max(0, m_topRow) : 0;
         int k = 0;
-        if (!wrap_) {  // one row a piece
+        if (!m_wrap) {  // one row a piece
             k = std::min(skip, count - 1);
             skip = 0;
         }
@@ -458,10 +458,10 @@ void TextView::ensureVisible() const
                 continue;
             }
             skip = std::min(skip, rows - 1);
-            v.y = y - skip * lineHeight_;
-            y = v.y + rows * lineHeight_;
+            v.y = y - skip * m_lineHeight;
+            y = v.y + rows * m_lineHeight;
             skip = 0;
-            visible_.push_back(std::move(v));
+            m_visible.push_back(std::move(v));
         }
     }
 }
@@ -475,11 +475,11 @@ void TextView::paintEvent(QPaintEvent*)
     const int s = selStart();
     const int e = s + selLength();
     const bool showCaret = hasFocus() && isEnabled();
-    const int caretLine = showCaret ? store_.lineOf(caret_) : -1;
+    const int caretLine = showCaret ? m_store.lineOf(m_caret) : -1;
     const int lastLine = lineCount() - 1;
     const qreal breakWidth = QFontMetricsF(font(), viewport()).horizontalAdvance(u' ');
 
-    for (const VisibleLine& v : visible_) {
+    for (const VisibleLine& v : m_visible) {
         const QPointF origin(textLeft(), v.y);
         QList<QTextLayout::FormatRange> sel;
         if (e > s) {
@@ -500,11 +500,11 @@ void TextView::paintEvent(QPaintEvent*)
             v.layout->lineCount() > 0) {
             const QTextLine row = v.layout->lineAt(v.layout->lineCount() - 1);
             p.fillRect(QRectF(origin.x() + row.x() + row.naturalTextWidth(), v.y + row.y(),
-                              breakWidth, lineHeight_),
+                              breakWidth, m_lineHeight),
                        pal.brush(QPalette::Highlight));
         }
-        if (v.line == caretLine && caret_ >= v.start && (caret_ < v.end || v.lastPiece)) {
-            const int idx = std::clamp(caret_ - v.start, 0, v.end - v.start);
+        if (v.line == caretLine && m_caret >= v.start && (m_caret < v.end || v.lastPiece)) {
+            const int idx = std::clamp(m_caret - v.start, 0, v.end - v.start);
             v.layout->drawCursor(&p, origin, idx, 1);
         }
     }
@@ -515,8 +515,8 @@ void TextView::paintEvent(QPaintEvent*)
 int TextView::maxTopLine() const
 {
     const int n = lineCount();
-    if (maxTopCache_ >= 0)
-        return maxTopCache_;
+    if (m_maxTopCache >= 0)
+        return m_maxTopCache;
     // Walk up from the last line until the view is full.
     const int avail = visibleRows();
     int used = 0;
@@ -528,8 +528,8 @@ int TextView::maxTopLine() const
         used += r;
         --line;
     }
-    maxTopCache_ = line + 1;
-    return maxTopCache_;
+    m_maxTopCache = line + 1;
+    return m_maxTopCache;
 }
 
 // A range that only grows moves no value, so its signal is held back: with
@@ -553,36 +553,36 @@ void TextView::updateScrollBars()
 
     QScrollBar* hb = horizontalScrollBar();
     const int vw = viewport()->width();
-    setSteps(hb, hStep_, std::max(1, vw));
-    setRange(hb, wrap_ ? 0 : std::max(0, int(std::ceil(maxWidth_)) + 2 * kMarginX + 1 - vw));
+    setSteps(hb, m_hStep, std::max(1, vw));
+    setRange(hb, m_wrap ? 0 : std::max(0, int(std::ceil(m_maxWidth)) + 2 * kMarginX + 1 - vw));
 }
 
 void TextView::scrollContentsBy(int, int)
 {
-    if (!settingTop_ && topLine_ != verticalScrollBar()->value()) {
-        topLine_ = verticalScrollBar()->value();
-        topRow_ = 0;
+    if (!m_settingTop && m_topLine != verticalScrollBar()->value()) {
+        m_topLine = verticalScrollBar()->value();
+        m_topRow = 0;
     }
-    hOffset_ = wrap_ ? 0 : horizontalScrollBar()->value();
+    m_hOffset = m_wrap ? 0 : horizontalScrollBar()->value();
     invalidateView();
 }
 
 void TextView::setTop(int line, int row)
 {
-    settingTop_ = true;
+    m_settingTop = true;
     verticalScrollBar()->setValue(line);
-    settingTop_ = false;
+    m_settingTop = false;
     const int v = verticalScrollBar()->value();
-    topRow_ = v == line ? std::max(0, row) : 0;
-    topLine_ = v;
+    m_topRow = v == line ? std::max(0, row) : 0;
+    m_topLine = v;
     invalidateView();
 }
 
 // Scrolls by screen rows (with word wrap a line may have several).
 void TextView::scrollRows(int d)
 {
-    int line = std::clamp(topLine_, 0, lineCount() - 1);
-    int row = topRow_;
+    int line = std::clamp(m_topLine, 0, lineCount() - 1);
+    int row = m_topRow;
     const int mt = maxTopLine();
     while (d > 0) {
         const int rows = rowsOf(line, row + d + visibleRows() + 1);
@@ -620,24 +620,24 @@ void TextView::scrollRows(int d)
 
 void TextView::ensureCaretVisible()
 {
-    const int line = store_.lineOf(caret_);
-    const int k = pieceOf(line, caret_);
+    const int line = m_store.lineOf(m_caret);
+    const int k = pieceOf(line, m_caret);
     const Piece range = piece(line, k);
     const auto layout = layoutPiece(line, k);
-    const int idx = std::clamp(caret_ - range.start, 0, range.end - range.start);
+    const int idx = std::clamp(m_caret - range.start, 0, range.end - range.start);
     const QTextLine tl = layout->lineForTextPosition(idx);
     const int row = rowsBefore(line, k) + (tl.isValid() ? tl.lineNumber() : 0);
 
-    if (line < topLine_ || (line == topLine_ && row < topRow_)) {
+    if (line < m_topLine || (line == m_topLine && row < m_topRow)) {
         setTop(line, row);
     } else {
         const int avail = visibleRows();
         int count = 0;
-        if (line == topLine_) {
-            count = row - topRow_ + 1;
+        if (line == m_topLine) {
+            count = row - m_topRow + 1;
         } else {
-            count = rowsOf(topLine_, topRow_ + avail + 1) - topRow_;
-            for (int ln = topLine_ + 1; ln < line && count <= avail; ++ln)
+            count = rowsOf(m_topLine, m_topRow + avail + 1) - m_topRow;
+            for (int ln = m_topLine + 1; ln < line && count <= avail; ++ln)
                 count += rowsOf(ln, avail + 1);
             count += row + 1;
         }
@@ -668,13 +668,13 @@ void TextView::ensureCaretVisible()
         }
     }
 
-    if (!wrap_ && tl.isValid()) {
+    if (!m_wrap && tl.isValid()) {
         const int x = int(std::ceil(tl.cursorToX(idx)));
         const int room = viewport()->width() - 2 * kMarginX - 1;
         QScrollBar* hb = horizontalScrollBar();
-        if (x < hOffset_)
+        if (x < m_hOffset)
             hb->setValue(x);
-        else if (x > hOffset_ + room)
+        else if (x > m_hOffset + room)
             hb->setValue(x - room);
     }
 }
@@ -686,9 +686,9 @@ void TextView::wheelEvent(QWheelEvent* e)
         QAbstractScrollArea::wheelEvent(e);
         return;
     }
-    wheelRest_ += d.y();
-    const int notches = wheelRest_ / 120;
-    wheelRest_ -= notches * 120;
+    m_wheelRest += d.y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
     if (notches != 0)
         scrollRows(-notches * QApplication::wheelScrollLines());
     e->accept();
@@ -697,7 +697,7 @@ void TextView::wheelEvent(QWheelEvent* e)
 void TextView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
-    maxTopCache_ = -1;
+    m_maxTopCache = -1;
     updateScrollBars();
     invalidateView();
 }
@@ -706,11 +706,11 @@ void TextView::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
-        lineHeight_ = std::max(1, QFontMetrics(font()).height());
-        hStep_ = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
-        if (!wrap_)
+        m_lineHeight = std::max(1, QFontMetrics(font()).height());
+        m_hStep = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
+        if (!m_wrap)
             measureAllLines();
-        maxTopCache_ = -1;
+        m_maxTopCache = -1;
         updateScrollBars();
         invalidateView();
     } else if (e->type() == QEvent::EnabledChange || e->type() == QEvent::PaletteChange) {
@@ -725,9 +725,9 @@ int TextView::nextPos(int pos) const
     const int n = length();
     if (pos >= n)
         return n;
-    const QChar c = store_.at(pos);
+    const QChar c = m_store.at(pos);
     if (pos + 1 < n) {
-        const QChar d = store_.at(pos + 1);
+        const QChar d = m_store.at(pos + 1);
         if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate()))
             return pos + 2;
     }
@@ -738,9 +738,9 @@ int TextView::prevPos(int pos) const
 {
     if (pos <= 0)
         return 0;
-    const QChar c = store_.at(pos - 1);
+    const QChar c = m_store.at(pos - 1);
     if (pos >= 2) {
-        const QChar b = store_.at(pos - 2);
+        const QChar b = m_store.at(pos - 2);
         if ((c == u'\n' && b == u'\r') || (c.isLowSurrogate() && b.isHighSurrogate()))
             return pos - 2;
     }
@@ -755,23 +755,23 @@ int TextView::wordEdge(int pos, int dir) const
     if (dir > 0) {
         if (pos >= n)
             return n;
-        const int cls = charClass(store_.at(pos));
+        const int cls = charClass(m_store.at(pos));
         if (cls == 0)
             return nextPos(pos);
-        while (pos < n && charClass(store_.at(pos)) == cls && cls != 1)
+        while (pos < n && charClass(m_store.at(pos)) == cls && cls != 1)
             ++pos;
-        while (pos < n && charClass(store_.at(pos)) == 1)
+        while (pos < n && charClass(m_store.at(pos)) == 1)
             ++pos;
         return pos;
     }
     if (pos <= 0)
         return 0;
-    while (pos > 0 && charClass(store_.at(pos - 1)) == 1)
+    while (pos > 0 && charClass(m_store.at(pos - 1)) == 1)
         --pos;
-    if (pos > 0 && charClass(store_.at(pos - 1)) == 0)
+    if (pos > 0 && charClass(m_store.at(pos - 1)) == 0)
         return prevPos(pos);
-    const int cls = pos > 0 ? charClass(store_.at(pos - 1)) : 0;
-    while (pos > 0 && charClass(store_.at(pos - 1)) == cls)
+    const int cls = pos > 0 ? charClass(m_store.at(pos - 1)) : 0;
+    while (pos > 0 && charClass(m_store.at(pos - 1)) == cls)
         --pos;
     return pos;
 }
@@ -780,23 +780,23 @@ void TextView::selectWordAt(int pos)
 {
     const int n = length();
     int a = std::clamp(pos, 0, n);
-    int cls = a < n ? charClass(store_.at(a)) : 0;
+    int cls = a < n ? charClass(m_store.at(a)) : 0;
     if (cls == 0 && a > 0) {
         --a;
-        cls = charClass(store_.at(a));
+        cls = charClass(m_store.at(a));
     }
     if (cls == 0) {
         setCaret(pos, false);
         return;
     }
     int b = a;
-    while (a > 0 && charClass(store_.at(a - 1)) == cls)
+    while (a > 0 && charClass(m_store.at(a - 1)) == cls)
         --a;
-    while (b < n && charClass(store_.at(b)) == cls)
+    while (b < n && charClass(m_store.at(b)) == cls)
         ++b;
-    anchor_ = a;
-    caret_ = b;
-    desiredX_ = -1;
+    m_anchor = a;
+    m_caret = b;
+    m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
     copyToSelectionClipboard();
@@ -804,10 +804,10 @@ void TextView::selectWordAt(int pos)
 
 void TextView::setCaret(int pos, bool keepAnchor)
 {
-    caret_ = std::clamp(pos, 0, length());
+    m_caret = std::clamp(pos, 0, length());
     if (!keepAnchor)
-        anchor_ = caret_;
-    desiredX_ = -1;
+        m_anchor = m_caret;
+    m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
 }
@@ -815,16 +815,16 @@ void TextView::setCaret(int pos, bool keepAnchor)
 // Moves the caret by screen rows, keeping its x position across rows.
 void TextView::moveVertical(int rows, bool keepAnchor)
 {
-    int line = store_.lineOf(caret_);
-    int k = pieceOf(line, caret_);
+    int line = m_store.lineOf(m_caret);
+    int k = pieceOf(line, m_caret);
     auto layout = layoutPiece(line, k);
     const Piece here = piece(line, k);
-    const int idx = std::clamp(caret_ - here.start, 0, here.end - here.start);
+    const int idx = std::clamp(m_caret - here.start, 0, here.end - here.start);
     const QTextLine tl = layout->lineForTextPosition(idx);
     if (!tl.isValid())
         return;
-    if (desiredX_ < 0)
-        desiredX_ = tl.cursorToX(idx);
+    if (m_desiredX < 0)
+        m_desiredX = tl.cursorToX(idx);
     int target = tl.lineNumber() + rows;
     const int last = lineCount() - 1;
     while (target < 0 && (k > 0 || line > 0)) {
@@ -848,25 +848,25 @@ void TextView::moveVertical(int rows, bool keepAnchor)
         layout = layoutPiece(line, k);
     }
     target = std::clamp(target, 0, layout->lineCount() - 1);
-    const qreal x = desiredX_;
+    const qreal x = m_desiredX;
     const int pos = piece(line, k).start + layout->lineAt(target).xToCursor(x);
     setCaret(pos, keepAnchor);
-    desiredX_ = x;
+    m_desiredX = x;
 }
 
 int TextView::positionAt(QPointF p) const
 {
     ensureVisible();
-    if (visible_.empty())
+    if (m_visible.empty())
         return 0;
     const qreal y = std::max(p.y(), qreal(kMarginY));
-    auto it = std::find_if(visible_.rbegin(), visible_.rend(),
+    auto it = std::find_if(m_visible.rbegin(), m_visible.rend(),
                            [&](const VisibleLine& v) { return v.y <= y; });
-    const VisibleLine& v = it == visible_.rend() ? visible_.front() : *it;
+    const VisibleLine& v = it == m_visible.rend() ? m_visible.front() : *it;
     const int rows = v.layout->lineCount();
     if (rows == 0)
         return v.start;
-    const int row = std::clamp(int(std::floor((y - v.y) / lineHeight_)), 0, rows - 1);
+    const int row = std::clamp(int(std::floor((y - v.y) / m_lineHeight)), 0, rows - 1);
     return v.start + v.layout->lineAt(row).xToCursor(p.x() - textLeft());
 }
 
@@ -914,15 +914,15 @@ void TextView::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_Left:
         if (ctrl)
-            setCaret(wordEdge(caret_, -1), shift);
+            setCaret(wordEdge(m_caret, -1), shift);
         else
-            setCaret(hasSel && !shift ? selStart() : prevPos(caret_), shift);
+            setCaret(hasSel && !shift ? selStart() : prevPos(m_caret), shift);
         return;
     case Qt::Key_Right:
         if (ctrl)
-            setCaret(wordEdge(caret_, 1), shift);
+            setCaret(wordEdge(m_caret, 1), shift);
         else
-            setCaret(hasSel && !shift ? selStart() + selLength() : nextPos(caret_), shift);
+            setCaret(hasSel && !shift ? selStart() + selLength() : nextPos(m_caret), shift);
         return;
     case Qt::Key_Up:
         if (ctrl)
@@ -950,36 +950,36 @@ void TextView::keyPressEvent(QKeyEvent* e)
             setCaret(home ? 0 : length(), shift);
             return;
         }
-        const int line = store_.lineOf(caret_);
-        const int k = pieceOf(line, caret_);
+        const int line = m_store.lineOf(m_caret);
+        const int k = pieceOf(line, m_caret);
         const int start = piece(line, k).start;
         const int len = piece(line, k).end - start;
         const auto layout = layoutPiece(line, k);
-        const QTextLine tl = layout->lineForTextPosition(std::clamp(caret_ - start, 0, len));
+        const QTextLine tl = layout->lineForTextPosition(std::clamp(m_caret - start, 0, len));
         if (!tl.isValid())
             return;
         int pos = home ? tl.textStart() : tl.textStart() + tl.textLength();
         // End of a wrapped row: stay before the blank where it wrapped.
-        if (!home && pos < len && pos > tl.textStart() && store_.at(start + pos - 1).isSpace())
+        if (!home && pos < len && pos > tl.textStart() && m_store.at(start + pos - 1).isSpace())
             --pos;
         setCaret(start + pos, shift);
         return;
     }
     case Qt::Key_Backspace:
-        if (readOnly_)
+        if (m_readOnly)
             return;
         if (hasSel)
             replaceRange(selStart(), selLength(), QString());
-        else if (caret_ > 0)
-            replaceRange(prevPos(caret_), caret_ - prevPos(caret_), QString());
+        else if (m_caret > 0)
+            replaceRange(prevPos(m_caret), m_caret - prevPos(m_caret), QString());
         return;
     case Qt::Key_Delete:
-        if (readOnly_)
+        if (m_readOnly)
             return;
         if (hasSel)
             replaceRange(selStart(), selLength(), QString());
-        else if (caret_ < length())
-            replaceRange(caret_, nextPos(caret_) - caret_, QString());
+        else if (m_caret < length())
+            replaceRange(m_caret, nextPos(m_caret) - m_caret, QString());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1000,7 +1000,7 @@ void TextView::keyPressEvent(QKeyEvent* e)
 
 void TextView::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (!readOnly_ && !e->commitString().isEmpty())
+    if (!m_readOnly && !e->commitString().isEmpty())
         insertTyped(e->commitString());
     e->accept();
 }
@@ -1009,20 +1009,20 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const
 {
     switch (q) {
     case Qt::ImEnabled:
-        return !readOnly_;
+        return !m_readOnly;
     case Qt::ImCursorPosition:
-        return caret_ - store_.lineStart(store_.lineOf(caret_));
+        return m_caret - m_store.lineStart(m_store.lineOf(m_caret));
     case Qt::ImCursorRectangle: {
         ensureVisible();
-        for (const VisibleLine& v : visible_) {
-            if (caret_ < v.start || caret_ > v.end)
+        for (const VisibleLine& v : m_visible) {
+            if (m_caret < v.start || m_caret > v.end)
                 continue;
-            const QTextLine tl = v.layout->lineForTextPosition(caret_ - v.start);
+            const QTextLine tl = v.layout->lineForTextPosition(m_caret - v.start);
             if (!tl.isValid())
                 break;
-            const QPoint topLeft(textLeft() + int(tl.cursorToX(caret_ - v.start)),
+            const QPoint topLeft(textLeft() + int(tl.cursorToX(m_caret - v.start)),
                                  v.y + int(tl.y()));
-            return QRect(viewport()->mapTo(this, topLeft), QSize(1, lineHeight_));
+            return QRect(viewport()->mapTo(this, topLeft), QSize(1, m_lineHeight));
         }
         return QRect();
     }
@@ -1036,12 +1036,12 @@ void TextView::mousePressEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton)
         return;
     setCaret(positionAt(e->position()), e->modifiers() & Qt::ShiftModifier);
-    dragging_ = true;
+    m_dragging = true;
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!dragging_ || !(e->buttons() & Qt::LeftButton))
+    if (!m_dragging || !(e->buttons() & Qt::LeftButton))
         return;
     const QPointF p = e->position();
     if (p.y() < 0)
@@ -1053,8 +1053,8 @@ void TextView::mouseMoveEvent(QMouseEvent* e)
 
 void TextView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && dragging_) {
-        dragging_ = false;
+    if (e->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
         copyToSelectionClipboard();
     }
 }
@@ -1070,17 +1070,17 @@ void TextView::contextMenuEvent(QContextMenuEvent* e)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool hasSel = selLength() > 0;
-    const bool canPaste = !readOnly_ && QGuiApplication::clipboard()->mimeData() &&
+    const bool canPaste = !m_readOnly && QGuiApplication::clipboard()->mimeData() &&
                           QGuiApplication::clipboard()->mimeData()->hasText();
-    menu->addAction(tr("Cu&t"), this, &TextView::cut)->setEnabled(hasSel && !readOnly_);
+    menu->addAction(tr("Cu&t"), this, &TextView::cut)->setEnabled(hasSel && !m_readOnly);
     menu->addAction(tr("&Copy"), this, &TextView::copy)->setEnabled(hasSel);
     menu->addAction(tr("&Paste"), this, &TextView::paste)->setEnabled(canPaste);
     menu->addAction(tr("&Delete"), this,
                     [this] {
-                        if (!readOnly_)
+                        if (!m_readOnly)
                             replaceRange(selStart(), selLength(), QString());
                     })
-        ->setEnabled(hasSel && !readOnly_);
+        ->setEnabled(hasSel && !m_readOnly);
     menu->addSeparator();
     menu->addAction(tr("Select &All"), this, &TextView::selectAll)->setEnabled(length() > 0);
     menu->popup(e->globalPos());  // not exec(): nothing here runs a nested event loop

@@ -28,7 +28,7 @@ public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    QString text() const { return store_.text(); }
+    QString text() const { return m_store.text(); }
     void setText(const QString& text);
     // Puts `piece` in front of the whole text. The caret, the selection and the
     // scroll bar values keep their numbers.
@@ -36,30 +36,30 @@ public:
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
     void clear() { setText(QString()); }
-    int length() const { return store_.length(); }
+    int length() const { return m_store.length(); }
 
-    int lineCount() const { return store_.lineCount(); }
+    int lineCount() const { return m_store.lineCount(); }
     QString lineText(int line) const;
-    int lineFromPosition(int pos) const { return store_.lineOf(pos); }
+    int lineFromPosition(int pos) const { return m_store.lineOf(pos); }
 
-    bool wordWrap() const { return wrap_; }
+    bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool on);
-    bool isReadOnly() const { return readOnly_; }
+    bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on);
 
     // Selection in characters from the start of the text. Setting the start
     // collapses the selection there; both setters scroll the caret into view.
-    int selStart() const { return std::min(anchor_, caret_); }
+    int selStart() const { return std::min(m_anchor, m_caret); }
     void setSelStart(int pos);
-    int selLength() const { return std::abs(caret_ - anchor_); }
+    int selLength() const { return std::abs(m_caret - m_anchor); }
     void setSelLength(int len);
-    QString selText() const { return store_.mid(selStart(), selLength()); }
+    QString selText() const { return m_store.mid(selStart(), selLength()); }
     // Replaces the selection, leaving the caret after the new text.
     void setSelText(const QString& text);
-    int caretPosition() const { return caret_; }
+    int caretPosition() const { return m_caret; }
 
     // Memory held for the text and its line index.
-    std::size_t storeBytes() const { return store_.bytes(); }
+    std::size_t storeBytes() const { return m_store.bytes(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -150,34 +150,34 @@ private:
     void selectWordAt(int pos);
     void copyToSelectionClipboard();
 
-    TextStore store_;
-    bool wrap_ = true;
-    bool readOnly_ = false;
-    int anchor_ = 0;
-    int caret_ = 0;
-    qreal desiredX_ = -1;  // kept while moving up and down
+    TextStore m_store;
+    bool m_wrap = true;
+    bool m_readOnly = false;
+    int m_anchor = 0;
+    int m_caret = 0;
+    qreal m_desiredX = -1;  // kept while moving up and down
 
     // Top of the view: scroll bar value (a logical line) and the row inside it.
-    int topLine_ = 0;
-    int topRow_ = 0;
-    bool settingTop_ = false;
-    int hOffset_ = 0;
-    int wheelRest_ = 0;
-    bool dragging_ = false;
+    int m_topLine = 0;
+    int m_topRow = 0;
+    bool m_settingTop = false;
+    int m_hOffset = 0;
+    int m_wheelRest = 0;
+    bool m_dragging = false;
 
-    int lineHeight_ = 1;
-    int hStep_ = 1;
+    int m_lineHeight = 1;
+    int m_hStep = 1;
     // Widest line without word wrap, and the widths of the first and last
     // lines, which are the only ones that grow when text is added.
-    qreal maxWidth_ = 0;
-    qreal firstWidth_ = 0;
-    qreal lastWidth_ = 0;
-    bool widthsValid_ = false;
+    qreal m_maxWidth = 0;
+    qreal m_firstWidth = 0;
+    qreal m_lastWidth = 0;
+    bool m_widthsValid = false;
 
     // Last top line that still fills the view with word wrap; -1 = unknown.
-    mutable int maxTopCache_ = -1;
-    mutable bool viewDirty_ = true;
-    mutable std::vector<VisibleLine> visible_;
+    mutable int m_maxTopCache = -1;
+    mutable bool m_viewDirty = true;
+    mutable std::vector<VisibleLine> m_visible;
 };
 
 }  // namespace qv::forms

@@ -20,7 +20,7 @@ LoadError incorrect(const QString& what)
 // Fills a language table from an open file, or says why the file cannot be used.
 class Loader {
 public:
-    explicit Loader(UnicodeFile& file) : file_(file) {}
+    explicit Loader(UnicodeFile& file) : m_file(file) {}
 
     std::variant<Language, LoadError> run()
     {
@@ -61,9 +61,9 @@ private:
     std::optional<LoadError> header(int number, QStringView name, qint16& value)
     {
         const QString where = QStringLiteral("header line %1 (%2)").arg(number).arg(name);
-        if (file_.atEnd())
+        if (m_file.atEnd())
             return incorrect(where + QStringLiteral(": missing, the file ends before it"));
-        const QString line = LineInputUnicode(file_);
+        const QString line = LineInputUnicode(m_file);
         try {
             value = qv::wholeTextToInt16(line);
         } catch (const qv::PlatformError& error) {
@@ -80,7 +80,7 @@ private:
     std::optional<LoadError> readBlock(int block, LangTable& table)
     {
         // At the end of the file the number line reads as an empty line.
-        const QString numberLine = LineInputUnicode(file_);
+        const QString numberLine = LineInputUnicode(m_file);
         if (qv::numericValue(numberLine) != double(block))
             return LoadError{kIncorrect + QString::number(block) + QStringLiteral(" <> ") +
                              numberLine};
@@ -89,9 +89,9 @@ private:
         int entry = 0;
         for (;;) {
             // Past the end every line would read empty, and END would never come.
-            if (file_.atEnd())
+            if (m_file.atEnd())
                 return incorrect(QStringLiteral("block %1: end of file before END").arg(block));
-            const QString first = LineInputUnicode(file_);
+            const QString first = LineInputUnicode(m_file);
             if (first.startsWith(u"END"))
                 return std::nullopt;
 
@@ -104,9 +104,9 @@ private:
             if (tagged)
                 table.set(block, entry, 1, textOf(first));
             for (int language = 2; language <= languages; ++language) {
-                if (file_.atEnd())
+                if (m_file.atEnd())
                     return incorrect(QStringLiteral("block %1: end of file before END").arg(block));
-                const QString line = LineInputUnicode(file_);
+                const QString line = LineInputUnicode(m_file);
                 if (tagged)
                     table.set(block, entry, language, textOf(line));
             }
@@ -118,7 +118,7 @@ private:
     // The text of a group line starts at its ninth character.
     static QString textOf(const QString& line) { return line.size() > 8 ? line.mid(8) : QString(); }
 
-    UnicodeFile& file_;
+    UnicodeFile& m_file;
 };
 
 }  // namespace

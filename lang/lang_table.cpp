@@ -17,13 +17,13 @@ int bounded(int size)
 }  // namespace
 
 LangTable::LangTable(int maxBlock, int maxEntry, int languages)
-    : maxBlock_(bounded(maxBlock)), maxEntry_(bounded(maxEntry)), languages_(bounded(languages))
+    : m_maxBlock(bounded(maxBlock)), m_maxEntry(bounded(maxEntry)), m_languages(bounded(languages))
 {}
 
 bool LangTable::contains(int block, int entry, int language) const
 {
-    return block >= 0 && block <= maxBlock_ && entry >= 0 && entry <= maxEntry_ && language >= 0 &&
-           language <= languages_;
+    return block >= 0 && block <= m_maxBlock && entry >= 0 && entry <= m_maxEntry &&
+           language >= 0 && language <= m_languages;
 }
 
 quint64 LangTable::key(int block, int entry, int language)
@@ -36,7 +36,7 @@ QString LangTable::at(int block, int entry, int language) const
 {
     if (!contains(block, entry, language))
         return {};
-    return texts_.value(key(block, entry, language));
+    return m_texts.value(key(block, entry, language));
 }
 
 void LangTable::set(int block, int entry, int language, const QString& text)
@@ -44,9 +44,9 @@ void LangTable::set(int block, int entry, int language, const QString& text)
     if (!contains(block, entry, language))
         return;
     if (text.isEmpty())
-        texts_.remove(key(block, entry, language));
+        m_texts.remove(key(block, entry, language));
     else
-        texts_.insert(key(block, entry, language), text);
+        m_texts.insert(key(block, entry, language), text);
 }
 
 }  // namespace qv::lang

@@ -20,9 +20,9 @@ public:
     LangTable();
     LangTable(int maxBlock, int maxEntry, int languages);
 
-    int maxBlock() const { return maxBlock_; }
-    int maxEntry() const { return maxEntry_; }
-    int languages() const { return languages_; }
+    int maxBlock() const { return m_maxBlock; }
+    int maxEntry() const { return m_maxEntry; }
+    int languages() const { return m_languages; }
 
     // Empty text outside the bounds or where nothing was set.
     QString at(int block, int entry, int language) const;
@@ -33,10 +33,10 @@ private:
     bool contains(int block, int entry, int language) const;
     static quint64 key(int block, int entry, int language);
 
-    int maxBlock_ = -1;
-    int maxEntry_ = -1;
-    int languages_ = -1;
-    QHash<quint64, QString> texts_;
+    int m_maxBlock = -1;
+    int m_maxEntry = -1;
+    int m_languages = -1;
+    QHash<quint64, QString> m_texts;
 };
 
 struct Language {

@@ -13,59 +13,59 @@ bool UnicodeFile::open(const QString& path)
     // QFile::exists first, so that a missing file is never created.
     if (!QFile::exists(path))
         return false;
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    eof_ = false;
+    m_eof = false;
     return true;
 }
 
 void UnicodeFile::close()
 {
-    if (file_.isOpen())
-        file_.close();
-    buffer_.clear();
-    pos_ = 0;
-    eof_ = true;
+    if (m_file.isOpen())
+        m_file.close();
+    m_buffer.clear();
+    m_pos = 0;
+    m_eof = true;
 }
 
 void UnicodeFile::fill(qsizetype bytes)
 {
-    while (!eof_ && buffer_.size() - pos_ < bytes) {
+    while (!m_eof && m_buffer.size() - m_pos < bytes) {
         // Drop what was consumed before growing the buffer.
-        if (pos_ > 0) {
-            buffer_.remove(0, pos_);
-            pos_ = 0;
+        if (m_pos > 0) {
+            m_buffer.remove(0, m_pos);
+            m_pos = 0;
         }
-        const QByteArray chunk = file_.read(kChunk);
+        const QByteArray chunk = m_file.read(kChunk);
         if (chunk.isEmpty())
-            eof_ = true;
+            m_eof = true;
         else
-            buffer_.append(chunk);
+            m_buffer.append(chunk);
     }
 }
 
 bool UnicodeFile::atEnd() const
 {
-    if (buffer_.size() - pos_ >= 2)
+    if (m_buffer.size() - m_pos >= 2)
         return false;
-    if (eof_ || !file_.isOpen())
+    if (m_eof || !m_file.isOpen())
         return true;
     // Buffer nearly drained: ask the file how much is left.
-    return (buffer_.size() - pos_) + (file_.size() - file_.pos()) < 2;
+    return (m_buffer.size() - m_pos) + (m_file.size() - m_file.pos()) < 2;
 }
 
 bool UnicodeFile::readUnit(char16_t& unit)
 {
     fill(2);
-    const qsizetype left = buffer_.size() - pos_;
+    const qsizetype left = m_buffer.size() - m_pos;
     if (left < 2) {
-        pos_ += left;  // a single trailing byte is dropped
+        m_pos += left;  // a single trailing byte is dropped
         return false;
     }
-    const auto lo = static_cast<unsigned char>(buffer_[pos_]);
-    const auto hi = static_cast<unsigned char>(buffer_[pos_ + 1]);
-    pos_ += 2;
+    const auto lo = static_cast<unsigned char>(m_buffer[m_pos]);
+    const auto hi = static_cast<unsigned char>(m_buffer[m_pos + 1]);
+    m_pos += 2;
     unit = static_cast<char16_t>(hi * 256 + lo);
     return true;
 }
@@ -75,12 +75,12 @@ QString OpenUnicode(const QString& path, UnicodeFile& handle)
     if (!handle.open(path))
         return QStringLiteral("0");
     handle.fill(2);
-    const qsizetype left = handle.buffer_.size() - handle.pos_;
+    const qsizetype left = handle.m_buffer.size() - handle.m_pos;
     const auto byteAt = [&](qsizetype i) -> unsigned {
-        return i < left ? static_cast<unsigned char>(handle.buffer_[handle.pos_ + i]) : 0u;
+        return i < left ? static_cast<unsigned char>(handle.m_buffer[handle.m_pos + i]) : 0u;
     };
     const unsigned value = byteAt(1) * 256 + byteAt(0);
-    handle.pos_ += std::min<qsizetype>(left, 2);
+    handle.m_pos += std::min<qsizetype>(left, 2);
     if (value == kByteOrderMark)
         return QStringLiteral("OK");
     return QString::number(value);

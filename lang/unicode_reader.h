@@ -15,7 +15,7 @@ public:
     UnicodeFile(const UnicodeFile&) = delete;
     UnicodeFile& operator=(const UnicodeFile&) = delete;
 
-    bool isOpen() const { return file_.isOpen(); }
+    bool isOpen() const { return m_file.isOpen(); }
     // True when no complete code unit is left (a single trailing byte counts as
     // nothing left).
     bool atEnd() const;
@@ -32,10 +32,10 @@ private:
     // Makes at least `bytes` bytes available in the buffer if the file has them.
     void fill(qsizetype bytes);
 
-    QFile file_;
-    QByteArray buffer_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_eof = false;
 };
 
 // Opens `path` for reading and checks the byte-order mark. Returns "OK" for the

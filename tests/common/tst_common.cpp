@@ -25,11 +25,11 @@ QString chars(std::initializer_list<int> codes)
 
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(QTime t) : t_(t) {}
-    QTime timeOfDay() const override { return t_; }
+    explicit FixedClock(QTime t) : m_t(t) {}
+    QTime timeOfDay() const override { return m_t; }
 
 private:
-    QTime t_;
+    QTime m_t;
 };
 
 enum Outcome { Ok, Mismatch, Overflow };

@@ -50,18 +50,18 @@ QString withBlock72(const QString& body, const QString& numberLine = QStringLite
 class TestLangLoader : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    int files_ = 0;
+    QTemporaryDir m_dir;
+    int m_files = 0;
 
     QString write(const QString& text, bool withBom = true)
     {
-        const QString path = dir_.filePath(QStringLiteral("QXLang%1.IAU").arg(++files_));
+        const QString path = m_dir.filePath(QStringLiteral("QXLang%1.IAU").arg(++m_files));
         writeUtf16Le(path, text, withBom);
         return path;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void roundTrip_data()
     {
@@ -196,9 +196,9 @@ private slots:
     void notUnicode_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("missing") << dir_.filePath(QStringLiteral("IAu/QXLang.IAU"));
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("IAu/QXLang.IAU"));
         QTest::newRow("no byte-order mark") << write(numberedLanguageSource(), false);
-        const QString utf8 = dir_.filePath(QStringLiteral("utf8.IAU"));
+        const QString utf8 = m_dir.filePath(QStringLiteral("utf8.IAU"));
         QFile file(utf8);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xEF\xBB\xBF"

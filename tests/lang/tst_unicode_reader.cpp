@@ -25,20 +25,20 @@ const QByteArray kMark("\xFF\xFE", 2);
 class TestUnicodeReader : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 
     QString write(const QByteArray& bytes)
     {
-        const QString path = dir_.filePath(QStringLiteral("f%1.txt").arg(++files_));
+        const QString path = m_dir.filePath(QStringLiteral("f%1.txt").arg(++m_files));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    int files_ = 0;
+    int m_files = 0;
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void status_data()
     {
@@ -63,7 +63,7 @@ private slots:
 
     void missingFileIsEmptyAndNotCreated()
     {
-        const QString path = dir_.filePath(QStringLiteral("absent.IAU"));
+        const QString path = m_dir.filePath(QStringLiteral("absent.IAU"));
         UnicodeFile file;
         QCOMPARE(OpenUnicode(path, file), QStringLiteral("0"));
         QVERIFY(file.atEnd());
@@ -75,7 +75,7 @@ private slots:
     void directoryIsNotAFile()
     {
         UnicodeFile file;
-        QCOMPARE(OpenUnicode(dir_.path(), file), QStringLiteral("0"));
+        QCOMPARE(OpenUnicode(m_dir.path(), file), QStringLiteral("0"));
         QCOMPARE(LineInputUnicode(file), QString());
     }
 
