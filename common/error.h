@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error_numbers.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,9 +24,6 @@ struct PlatformError : std::exception {
 private:
     QByteArray m_what;
 };
-
-inline constexpr int kErrOverflow = 6;
-inline constexpr int kErrTypeMismatch = 13;
 
 // The source name the program's own errors carry.
 inline constexpr auto kErrorSource = u"Quorvane RS-232";

@@ -34,7 +34,7 @@ void ComboBox::setText(const QString& text)
     }
     const int index = m_combo->findText(text, Qt::MatchExactly);
     if (index < 0)
-        throw PlatformError(383, QStringLiteral("ComboBox"),
+        throw PlatformError(kErrReadOnly, QStringLiteral("ComboBox"),
                             QStringLiteral("'Text' property is read-only"));
     m_combo->setCurrentIndex(index);
 }
@@ -47,7 +47,7 @@ int ComboBox::listIndex() const
 void ComboBox::setListIndex(int index)
 {
     if (index < -1 || index >= m_combo->count())
-        throw PlatformError(380, QStringLiteral("ComboBox"),
+        throw PlatformError(kErrInvalidValue, QStringLiteral("ComboBox"),
                             QStringLiteral("Invalid property value"));
     m_combo->setCurrentIndex(index);
 }

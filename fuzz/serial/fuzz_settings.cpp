@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!(qv::serial::parseSettings(qv::serial::settingsText(settings)) == settings))
             std::abort();
     } catch (const qv::PlatformError& error) {
-        if (error.number != qv::serial::kErrInvalidValue || error.description.isEmpty())
+        if (error.number != qv::kErrInvalidValue || error.description.isEmpty())
             std::abort();
     }
     return 0;

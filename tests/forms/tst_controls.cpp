@@ -230,7 +230,7 @@ void ControlsTest::handlerErrorsAreShownNotThrown()
 {
     ScriptedDialogs dialogs;
     runHandler(dialogs, QStringLiteral("RS232"), "CmdAbrir_Click", [] {
-        throw qv::PlatformError(8002, QStringLiteral("Comm1"),
+        throw qv::PlatformError(qv::kErrPortNotFound, QStringLiteral("Comm1"),
                                 QStringLiteral("Invalid port number"));
     });
     QCOMPARE(dialogs.msgCalls.size(), 1);
