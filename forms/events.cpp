@@ -7,19 +7,27 @@
 
 namespace qv::forms {
 
+QString trappedErrorText(const QString& formName, const QString& routine, QStringView separator,
+                         const PlatformError& error)
+{
+    QString text = formName + QStringLiteral(". ") + routine;
+    text += separator;
+    return text + error.source + u'\n' + QString::number(error.number) + QStringLiteral(".- ") +
+           error.description;
+}
+
 void runHandler(DialogService& dialogs, const QString& formName, const char* handlerName,
                 const std::function<void()>& handler)
 {
-    const QString where = formName + QStringLiteral(". ") + QString::fromLatin1(handlerName);
+    const QString routine = QString::fromLatin1(handlerName);
     try {
         handler();
     } catch (const PlatformError& error) {
-        dialogs.msgBox(where + QStringLiteral("\n\n") + error.source + QLatin1Char('\n') +
-                           QString::number(error.number) + QStringLiteral(".- ") +
-                           error.description,
-                       MsgButtons::Ok, MsgIcon::Critical);
+        dialogs.msgBox(trappedErrorText(formName, routine, u"\n\n", error), MsgButtons::Ok,
+                       MsgIcon::Critical);
     } catch (const std::exception& error) {
-        dialogs.msgBox(where + QStringLiteral("\n\n") + QString::fromUtf8(error.what()),
+        dialogs.msgBox(formName + QStringLiteral(". ") + routine + QStringLiteral("\n\n") +
+                           QString::fromUtf8(error.what()),
                        MsgButtons::Ok, MsgIcon::Critical);
     }
 }

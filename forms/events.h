@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
+
+namespace qv {
+struct PlatformError;
+}
 
 namespace qv::forms {
 
@@ -14,5 +19,11 @@ class DialogService;
 // description.
 void runHandler(DialogService& dialogs, const QString& formName, const char* handlerName,
                 const std::function<void()>& handler);
+
+// The text of a message box that shows a trapped error: the window's name,
+// ". ", the routine, the separator, then the error's source, a line feed,
+// its number, ".- " and its description.
+QString trappedErrorText(const QString& formName, const QString& routine, QStringView separator,
+                         const PlatformError& error);
 
 }  // namespace qv::forms

@@ -4,8 +4,11 @@
 #include "common/error.h"
 #include "common/numeric.h"
 #include "forms/dialogs.h"
+#include "forms/events.h"
 #include "serial/comm.h"
 #include "serial/comm_errors.h"
+
+#include <QWidget>
 
 #include <cmath>
 
@@ -37,9 +40,9 @@ bool SerialTab::captureStep(const std::function<void()>& step)
             endCapture();
             return false;
         }
-        m_services.dialogs->msgBox(QStringLiteral("RS232. ComCapt()\n\n") + error.source + u'\n' +
-                                       QString::number(error.number) + QStringLiteral(".- ") +
-                                       error.description,
+        m_services.dialogs->msgBox(forms::trappedErrorText(m_window.objectName(),
+                                                           QStringLiteral("ComCapt()"), u"\n\n",
+                                                           error),
                                    forms::MsgButtons::Ok, forms::MsgIcon::None);
         return true;
     }
