@@ -3,7 +3,7 @@
 #include "forms/scripted_dialogs.h"
 #include "forms/twips.h"
 #include "net/local_host.h"
-#include "tests/support/lang_file_writer.h"
+#include "tests/support/program_folder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -22,21 +22,13 @@ using qv::app::RS232;
 
 namespace {
 
-// A program folder in a temp dir with a language file in IAu/.
-struct Program {
-    QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
-    int ends = 0;
+// The window, built in a program folder of its own.
+struct Program : test::ProgramFolder {
     std::unique_ptr<RS232> window;
 
     explicit Program(const QString& languageFile = test::numberedLanguageSource())
-    {
-        QDir(dir.path()).mkdir(QStringLiteral("IAu"));
-        if (!languageFile.isNull())
-            test::writeUtf16Le(dir.filePath(QStringLiteral("IAu/QXLang.IAU")), languageFile);
-        window =
-            std::make_unique<RS232>(forms::AppServices{dir.path(), &dialogs, [this] { ++ends; }});
-    }
+        : ProgramFolder(languageFile), window(std::make_unique<RS232>(services()))
+    {}
 
     bool start()
     {

@@ -1,8 +1,7 @@
 #include "app/main_window.h"
 
-#include "forms/scripted_dialogs.h"
-#include "tests/support/lang_file_writer.h"
 #include "tests/support/private_spooler.h"
+#include "tests/support/program_folder.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -25,8 +24,7 @@ private:
     void print() { static_cast<QAbstractButton*>(m_window->CmdImprimir->widget())->click(); }
 
     test::PrivateSpooler m_spooler;
-    QTemporaryDir m_dir;
-    forms::ScriptedDialogs m_dialogs;
+    test::ProgramFolder m_folder;
     std::unique_ptr<app::RS232> m_window;
 };
 
@@ -35,10 +33,7 @@ void SerialPrintTest::initTestCase()
     if (!test::PrivateSpooler::cupsdInstalled())
         QSKIP("cupsd is not installed");
     QVERIFY2(m_spooler.start(), qPrintable(m_spooler.errorText()));
-    QDir(m_dir.path()).mkdir(QStringLiteral("IAu"));
-    test::writeUtf16Le(m_dir.filePath(QStringLiteral("IAu/QXLang.IAU")),
-                       test::numberedLanguageSource());
-    m_window = std::make_unique<app::RS232>(forms::AppServices{m_dir.path(), &m_dialogs, [] {}});
+    m_window = std::make_unique<app::RS232>(m_folder.services());
     QVERIFY(m_window->Form_Load());
     m_window->show();
     m_window->Form_Activate();
@@ -46,22 +41,22 @@ void SerialPrintTest::initTestCase()
 
 void SerialPrintTest::init()
 {
-    m_dialogs.msgCalls.clear();
+    m_folder.dialogs.msgCalls.clear();
 }
 
 void SerialPrintTest::withoutPrinterTheUserIsTold()
 {
     print();
-    QCOMPARE(m_dialogs.msgCalls.size(), 1);
-    QCOMPARE(m_dialogs.msgCalls[0].prompt, QStringLiteral("74/18/2"));
-    QCOMPARE(m_dialogs.msgCalls[0].icon, forms::MsgIcon::Exclamation);
+    QCOMPARE(m_folder.dialogs.msgCalls.size(), 1);
+    QCOMPARE(m_folder.dialogs.msgCalls[0].prompt, QStringLiteral("74/18/2"));
+    QCOMPARE(m_folder.dialogs.msgCalls[0].icon, forms::MsgIcon::Exclamation);
 }
 
 void SerialPrintTest::printsTheWindowOnTheDefaultPrinter()
 {
     QVERIFY2(m_spooler.addDefaultQueue(), qPrintable(m_spooler.errorText()));
     print();
-    QCOMPARE(m_dialogs.msgCalls.size(), 0);
+    QCOMPARE(m_folder.dialogs.msgCalls.size(), 0);
     const QByteArray job = m_spooler.waitForOutput(60000);
     QVERIFY2(job.startsWith("%!PS"), qPrintable(m_spooler.errorText()));
     QVERIFY(job.contains("\n%%Pages: 1\n"));

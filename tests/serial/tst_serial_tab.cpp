@@ -3,7 +3,7 @@
 #include "common/log_line.h"
 #include "forms/scripted_dialogs.h"
 #include "serial/comm_errors.h"
-#include "tests/support/lang_file_writer.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_serial.h"
 
@@ -22,17 +22,9 @@ using qv::app::RS232;
 
 namespace {
 
-struct FixedClock final : Clock {
-    QTime timeOfDay() const override { return QTime(9, 15, 0); }
-};
-
 // The program in a temp folder with the numbered test language, loaded and
 // activated; the serial device is a real pty linked as COM1, or a scripted one.
-struct Terminal {
-    QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
-    FixedClock clock;
-    int ends = 0;
+struct Terminal : test::ProgramFolder {
     test::PtyPair pty;
     test::ScriptedSerial* fake = nullptr;
     std::unique_ptr<RS232> window;
@@ -41,9 +33,6 @@ struct Terminal {
 
     explicit Terminal(Device device = Device::Pty)
     {
-        QDir(dir.path()).mkdir(QStringLiteral("IAu"));
-        test::writeUtf16Le(dir.filePath(QStringLiteral("IAu/QXLang.IAU")),
-                           test::numberedLanguageSource());
         std::unique_ptr<serial::SerialBackend> backend;
         if (device == Device::Scripted) {
             auto scripted = std::make_unique<test::ScriptedSerial>();
@@ -52,9 +41,7 @@ struct Terminal {
         } else {
             test::linkPort(dir.path(), 1, pty.slaveName());
         }
-        window = std::make_unique<RS232>(forms::AppServices{dir.path(), &dialogs,
-                                                            [this] { ++ends; }, &clock},
-                                         std::move(backend));
+        window = std::make_unique<RS232>(services(), std::move(backend));
         window->Form_Load();
         window->Form_Activate();
     }
