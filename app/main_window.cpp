@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "common/log_line.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
 #include "forms/fonts.h"
@@ -19,6 +20,9 @@
 namespace qv::app {
 
 namespace {
+
+// The activity logs' clock, unless the caller hands in one of its own.
+const SystemClock kSystemClock{};
 
 QIcon makeWindowIcon()
 {
@@ -41,6 +45,8 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
              QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
+    if (!m_services.clock)
+        m_services.clock = &kSystemClock;
     setObjectName(QStringLiteral("RS232"));
     setWindowTitle(QStringLiteral("RS-232"));
     setWindowIcon(makeWindowIcon());
@@ -69,11 +75,31 @@ void RS232::buildSerialTab(std::unique_ptr<serial::SerialBackend> backend)
         },
         this);
     Comm1->setObjectName(QStringLiteral("Comm1"));
-    const serial::SerialControls controls{Frame1,   Text3,      cbBaudios,   cbParam,   txtNivel,
-                                          Buff,     Check1,     Check2,      cbProto,   cbTerm,
-                                          CmdAbrir, CmdCerrar,  txtComando,  CmdEnviar, txtMsg,
-                                          Text2,    Text7,      lblMemLeido, lblLeido,  CmdLeer,
-                                          CmdHexa,  CmdGuardar, CmdImprimir};
+    const serial::SerialControls controls{
+        .Frame1 = Frame1,
+        .Text3 = Text3,
+        .cbBaudios = cbBaudios,
+        .cbParam = cbParam,
+        .txtNivel = txtNivel,
+        .Buff = Buff,
+        .Check1 = Check1,
+        .Check2 = Check2,
+        .cbProto = cbProto,
+        .cbTerm = cbTerm,
+        .CmdAbrir = CmdAbrir,
+        .CmdCerrar = CmdCerrar,
+        .txtComando = txtComando,
+        .CmdEnviar = CmdEnviar,
+        .txtMsg = txtMsg,
+        .Text2 = Text2,
+        .Text7 = Text7,
+        .lblMemLeido = lblMemLeido,
+        .lblLeido = lblLeido,
+        .CmdLeer = CmdLeer,
+        .CmdHexa = CmdHexa,
+        .CmdGuardar = CmdGuardar,
+        .CmdImprimir = CmdImprimir,
+    };
     m_serial = std::make_unique<serial::SerialTab>(controls, *Comm1, m_language, m_services, *this);
 }
 

@@ -20,7 +20,8 @@ struct AppServices {
     DialogService* dialogs = nullptr;
     // Ends the program (the real one quits the event loop).
     std::function<void()> endProgram;
-    // Where the activity logs take the time from; null: the system clock.
+    // Where the activity logs take the time from; the window puts the
+    // system clock in when this is null.
     const Clock* clock = nullptr;
 };
 

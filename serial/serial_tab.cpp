@@ -11,20 +11,13 @@ namespace {
 // The pause between two capture passes.
 constexpr int kCapturePauseMs = 100;
 
-const Clock& systemClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
 }  // namespace
 
 SerialTab::SerialTab(const SerialControls& controls, Comm& comm, const lang::Language& language,
                      const forms::AppServices& services, QWidget& window)
     : m_c(controls), m_comm(comm), m_language(language), m_services(services), m_window(window)
 {
-    if (!m_services.clock)
-        m_services.clock = &systemClock();
+    Q_ASSERT(m_services.clock);
     // A monotonic timer: the pause ends after 100 ms whatever the time of day does.
     m_pause.setSingleShot(true);
     m_pause.setTimerType(Qt::PreciseTimer);

@@ -27,31 +27,31 @@ namespace qv::serial {
 
 class Comm;
 
-// The serial tab's controls, handed over by the window.
+// The serial tab's controls, handed over by the window (filled by name).
 struct SerialControls {
-    forms::Frame* Frame1;
-    forms::TextBox* Text3;
-    forms::ComboBox* cbBaudios;
-    forms::ComboBox* cbParam;
-    forms::TextBox* txtNivel;
-    forms::TextBox* Buff;
-    forms::CheckBox* Check1;
-    forms::CheckBox* Check2;
-    forms::ComboBox* cbProto;
-    forms::ComboBox* cbTerm;
-    forms::CommandButton* CmdAbrir;
-    forms::CommandButton* CmdCerrar;
-    forms::TextBox* txtComando;
-    forms::CommandButton* CmdEnviar;
-    forms::TextBox* txtMsg;
-    forms::TextBox* Text2;
-    forms::TextBox* Text7;
-    forms::Label* lblMemLeido;
-    forms::Label* lblLeido;
-    forms::CommandButton* CmdLeer;
-    forms::CommandButton* CmdHexa;
-    forms::CommandButton* CmdGuardar;
-    forms::CommandButton* CmdImprimir;
+    forms::Frame* Frame1;               // the port settings, locked while the port is open
+    forms::TextBox* Text3;              // the port number
+    forms::ComboBox* cbBaudios;         // the baud rate
+    forms::ComboBox* cbParam;           // parity, data bits and stop bits ("N,8,1")
+    forms::TextBox* txtNivel;           // the receive threshold
+    forms::TextBox* Buff;               // the receive buffer size
+    forms::CheckBox* Check1;            // RTS
+    forms::CheckBox* Check2;            // DTR
+    forms::ComboBox* cbProto;           // the handshake, its first character the number
+    forms::ComboBox* cbTerm;            // the code of the reply terminator for Read
+    forms::CommandButton* CmdAbrir;     // open the port
+    forms::CommandButton* CmdCerrar;    // close the port
+    forms::TextBox* txtComando;         // the command line to send
+    forms::CommandButton* CmdEnviar;    // send the command line
+    forms::TextBox* txtMsg;             // the activity log, newest line first
+    forms::TextBox* Text2;              // the replies taken by Read
+    forms::TextBox* Text7;              // CTS
+    forms::Label* lblMemLeido;          // the size of the capture memory
+    forms::Label* lblLeido;             // the size of the pending buffer
+    forms::CommandButton* CmdLeer;      // Read: take the next reply
+    forms::CommandButton* CmdHexa;      // switch the replies to the code view and back
+    forms::CommandButton* CmdGuardar;   // save the capture memory
+    forms::CommandButton* CmdImprimir;  // print the window
 };
 
 // The serial terminal's handlers and the state they share: the pending
