@@ -1,10 +1,55 @@
 #pragma once
 
-#include "serial/backend.h"
-
+#include <QString>
 #include <QStringView>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace qv::serial {
+
+enum class StopBits { One, OneAndHalf, Two };
+
+// Baud, parity letter (N, E, O, M, S), data bits (5..8) and stop bits.
+struct LineSettings {
+    qint32 baud = 9600;
+    char parity = 'N';
+    int dataBits = 8;
+    StopBits stopBits = StopBits::One;
+
+    bool operator==(const LineSettings&) const = default;
+};
+
+enum class Handshake { None = 0, XonXoff = 1, RtsCts = 2, Both = 3 };
+
+// Everything a device is opened with.
+struct PortConfig {
+    QString device;    // the operating system's name of the device
+    QString portName;  // the name the user knows it by ("COM3")
+    LineSettings line;
+    bool rts = false;
+    bool dtr = false;
+    Handshake handshake = Handshake::None;
+};
+
+// The modem lines' states.
+struct ModemLines {
+    bool cts = false, dsr = false, cd = false, ring = false;
+    bool operator==(const ModemLines&) const = default;
+};
+
+// The device's running counts of line events and errors.
+struct LineCounts {
+    quint32 breaks = 0, framing = 0, overruns = 0, bufferOverruns = 0, parity = 0;
+    bool operator==(const LineCounts&) const = default;
+};
+
+// What the operating system tells of the line; a part the device cannot
+// report (a pseudo-terminal has neither) is empty.
+struct LineStatus {
+    std::optional<ModemLines> lines;
+    std::optional<LineCounts> counts;
+};
 
 // Reads a Settings text: baud, comma, parity letter (N, E, O, M or S, either
 // case), comma, data bits (5 to 8), comma, stop bits (1, 1.5 or 2). Blanks

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/backend.h"
+#include "serial/line_settings.h"
 
 #include <QtGlobal>
 
