@@ -3,6 +3,7 @@
 #include "serial/line_settings.h"
 #include "serial/port_names.h"
 #include "serial/qt_backend.h"
+#include "tests/support/checks.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_serial.h"
 
@@ -21,7 +22,9 @@
 
 using namespace qv;
 using namespace qv::serial;
+using qv::test::allByteValues;
 using qv::test::PtyPair;
+using qv::test::refusal;
 using qv::test::ScriptedSerial;
 
 namespace qv::serial {
@@ -39,25 +42,6 @@ constexpr int kWait = 3000;  // ms; generous, so a loaded machine does not fail 
 constexpr int kQuiet = 150;  // ms; three line polls, to show nothing more comes
 
 using Action = std::function<void(Comm&)>;
-
-// The error `act` was refused with, if any.
-std::optional<PlatformError> refusal(const std::function<void()>& act)
-{
-    try {
-        act();
-    } catch (const PlatformError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-QByteArray allByteValues()
-{
-    QByteArray bytes(256, '\0');
-    for (int i = 0; i < 256; ++i)
-        bytes[i] = char(i);
-    return bytes;
-}
 
 QByteArray pseudoRandomBytes(qsizetype size)
 {

@@ -1,0 +1,311 @@
+#include "net/socket.h"
+
+#include "net/local_host.h"
+#include "net/socket_errors.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <limits>
+
+namespace qv::net {
+
+namespace {
+
+// An address as dotted text; an IPv4 peer of a dual-stack listener comes as
+// ::ffff:a.b.c.d and is shown as a.b.c.d.
+QString dotted(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+void requirePort(qint32 port, qint32 lowest, const char* property)
+{
+    if (port < lowest || port > 65535)
+        throw socketError(kErrInvalidPropertyValue,
+                          QStringLiteral("Invalid %1 %2: a port is %3 to 65535")
+                              .arg(QLatin1String(property))
+                              .arg(port)
+                              .arg(lowest));
+}
+
+// Counts one of our own calls into Qt, during which no signal is raised.
+struct InCall {
+    explicit InCall(int& depth) : m_depth(++depth) {}
+    ~InCall() { --m_depth; }
+    int& m_depth;
+};
+
+}  // namespace
+
+Socket::Socket(PendingConnections& requests, QObject* parent)
+    : QObject(parent), m_requests(requests)
+{}
+
+Socket::~Socket()
+{
+    // The children die after this; nothing of theirs may reach us then.
+    if (m_socket)
+        m_socket->disconnect(this);
+    if (m_server)
+        m_server->disconnect(this);
+}
+
+void Socket::setRemotePort(qint32 port)
+{
+    requirePort(port, 1, "RemotePort");
+    m_remotePort = port;
+}
+
+void Socket::setLocalPort(qint32 port)
+{
+    if (m_state != state::kClosed)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral("LocalPort cannot change while the socket is in use "
+                                         "(state %1)")
+                              .arg(m_state));
+    requirePort(port, 0, "LocalPort");
+    m_localPort = port;
+}
+
+QString Socket::target() const
+{
+    return m_remoteHost.trimmed() + u':' + QString::number(m_remotePort);
+}
+
+void Socket::Connect()
+{
+    if (m_state != state::kClosed)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral(
+                              "Cannot connect to %1: the socket is not closed (state %2)")
+                              .arg(target())
+                              .arg(m_state));
+    const QString host = m_remoteHost.trimmed();
+    if (host.isEmpty())
+        throw socketError(kErrHostNotFound,
+                          QStringLiteral("Host not found: no remote host is set (port %1)")
+                              .arg(m_remotePort));
+    if (m_remotePort < 1)
+        throw socketError(kErrAddressNotAvailable,
+                          QStringLiteral("Address not available: no remote port is set for %1")
+                              .arg(host));
+
+    attach(new QTcpSocket(this));
+    m_state = QHostAddress(host).isNull() ? state::kResolvingHost : state::kConnecting;
+    InCall call(m_inCall);
+    m_socket->connectToHost(host, quint16(m_remotePort));
+}
+
+void Socket::Listen()
+{
+    const QString where = QStringLiteral("local port %1").arg(m_localPort);
+    if (m_state != state::kClosed)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral("Cannot listen on %1: the socket is not closed (state %2)")
+                              .arg(where)
+                              .arg(m_state));
+    auto* server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::Any, quint16(m_localPort))) {
+        const SocketFailure failure =
+            socketFailure(server->serverError(), where, server->errorString());
+        delete server;
+        throw socketError(failure.number, failure.description);
+    }
+    m_server = server;
+    m_localPort = server->serverPort();
+    m_state = state::kListening;
+    connect(server, &QTcpServer::newConnection, this, &Socket::onNewConnection);
+}
+
+void Socket::Accept(qint32 requestId)
+{
+    if (m_state != state::kClosed)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral("Cannot accept request %1: the socket is not closed "
+                                         "(state %2)")
+                              .arg(requestId)
+                              .arg(m_state));
+    const PendingConnections::Request request = m_requests.take(requestId);
+    QTcpSocket* socket = request.socket.data();
+    if (!socket)
+        throw socketError(kErrInvalidArgument,
+                          QStringLiteral("No connection request %1 is waiting").arg(requestId));
+
+    socket->setParent(this);
+    attach(socket);
+    m_state = state::kConnected;
+    m_wasConnected = true;
+    m_remoteHostIP = request.peerIP;
+    m_remotePort = request.peerPort;
+    m_localPort = socket->localPort();
+    // What came, or ended, before the accept is told as if it happened now.
+    if (socket->bytesAvailable() > 0 || socket->state() != QAbstractSocket::ConnectedState) {
+        later([this] {
+            if (m_socket->bytesAvailable() > 0)
+                onReadyRead();
+            if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
+                onDisconnected();
+        });
+    }
+}
+
+void Socket::Close()
+{
+    ++m_generation;
+    if (m_server) {
+        // Requests taken in and not accepted die with the listener.
+        m_server->disconnect(this);
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    release();
+    m_state = state::kClosed;
+}
+
+QString Socket::LocalHostName() const
+{
+    return localHostName();
+}
+
+QString Socket::LocalIP() const
+{
+    return localIP();
+}
+
+void Socket::SendData(const QString& data)
+{
+    if (m_state != state::kConnected)
+        throw socketError(kErrWrongState,
+                          QStringLiteral("Cannot send to %1: not connected (state %2)")
+                              .arg(target())
+                              .arg(m_state));
+    if (data.isEmpty())
+        return;
+    InCall call(m_inCall);
+    m_socket->write(data.toLatin1());
+}
+
+QString Socket::GetData()
+{
+    if (!m_socket)
+        return QString();
+    return QString::fromLatin1(m_socket->readAll());
+}
+
+void Socket::attach(QTcpSocket* socket)
+{
+    ++m_generation;
+    m_socket = socket;
+    m_wasConnected = false;
+    connect(socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+        if (s == QAbstractSocket::ConnectingState && m_state == state::kResolvingHost)
+            m_state = state::kConnecting;
+    });
+    connect(socket, &QAbstractSocket::connected, this, &Socket::onConnected);
+    connect(socket, &QIODevice::readyRead, this, &Socket::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, &Socket::onBytesWritten);
+    connect(socket, &QAbstractSocket::disconnected, this, &Socket::onDisconnected);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &Socket::onSocketError);
+}
+
+void Socket::release()
+{
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // Let what is queued go out, then go.
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void Socket::onConnected()
+{
+    m_state = state::kConnected;
+    m_wasConnected = true;
+    m_remoteHostIP = dotted(m_socket->peerAddress());
+    raise([this] { emit Connected(); });
+}
+
+void Socket::onReadyRead()
+{
+    raise([this] {
+        const qint64 waiting = m_socket->bytesAvailable();
+        if (waiting > 0)
+            emit DataArrival(qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max())));
+    });
+}
+
+void Socket::onBytesWritten()
+{
+    if (m_socket->bytesToWrite() == 0)
+        raise([this] { emit SendComplete(); });
+}
+
+void Socket::onDisconnected()
+{
+    if (!m_wasConnected)
+        return;
+    if (m_state == state::kConnected)
+        m_state = state::kClosing;
+    raise([this] { emit Closed(); });
+}
+
+void Socket::onSocketError()
+{
+    const QAbstractSocket::SocketError error = m_socket->error();
+    // The peer's hang-up is not an error: Closed follows.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    m_state = state::kError;
+    const SocketFailure failure = socketFailure(error, target(), m_socket->errorString());
+    raise([this, failure] { emit Error(failure.number, failure.description); });
+}
+
+void Socket::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        const QString peerIP = dotted(socket->peerAddress());
+        const qint32 id = m_requests.add(socket, peerIP, socket->peerPort());
+        m_remoteHostIP = peerIP;
+        m_state = state::kConnectionPending;
+        emit ConnectionRequest(id);
+        if (m_state == state::kConnectionPending)
+            m_state = state::kListening;
+    }
+}
+
+void Socket::raise(const std::function<void()>& emitIt)
+{
+    if (m_inCall == 0)
+        emitIt();
+    else
+        later(emitIt);
+}
+
+void Socket::later(const std::function<void()>& emitIt)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, emitIt, generation = m_generation] {
+            // Nothing of a socket that was closed or replaced meanwhile.
+            if (generation == m_generation)
+                emitIt();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace qv::net

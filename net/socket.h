@@ -1,0 +1,128 @@
+#pragma once
+
+// One element of the socket control: a TCP connection, or a listener, on the
+// thread that owns it. Nothing here blocks; results come as signals.
+//
+// Using it
+//   PendingConnections requests;            // one per program (the window owns it)
+//   Socket client(requests);
+//   client.setRemoteHost("127.0.0.1");      // dotted address or host name
+//   client.setRemotePort(23);               // 1..65535, else error 380
+//   client.Connect();                       // Connected(), or Error(10061, ...) later
+//   client.SendData(text);                  // one byte a character; SendComplete() later
+//   QString piece = client.GetData();       // inside DataArrival: every byte waiting
+//   client.Close();                         // always allowed; State() is 0 afterwards
+//
+//   Socket listener(requests);
+//   listener.setLocalPort(0);               // 0: the system picks; LocalPort() then tells
+//   listener.Listen();                      // State() 2
+//   // ConnectionRequest(id): listener.RemoteHostIP() is the requester's address.
+//   // Any closed element takes the request over, at once or later:
+//   Socket element(requests);
+//   element.Accept(id);                     // State() 7, RemoteHostIP() the peer's
+//   // The peer hangs up: Closed(), State() 8, RemoteHostIP() still the peer's.
+//   // An element may be deleted (deleteLater) right after Close(), also inside Closed().
+//
+// State(): 0 closed, 1 open, 2 listening, 3 connection pending (on the listener while its
+// ConnectionRequest runs), 4 resolving host, 6 connecting (a resolved host goes straight on,
+// 5 is never left standing), 7 connected, 8 the peer closed, 9 error (until Close()).
+//
+// Errors: a call that cannot be done throws PlatformError (numbers in socket_errors.h):
+// 40020 Connect/Listen/Accept when not closed, or setLocalPort while busy; 40006 SendData
+// without a connection; 40014 Accept of an unknown or vanished request; 380 a port out of
+// range; 11001 Connect without a host; 10048/10013 Listen on a taken or forbidden port.
+// A connection attempt that fails later (refused 10061, host not found 11001, timed out,
+// unreachable) raises Error() and leaves State() 9; the description names host and port.
+// Error() is never raised from inside a call: it waits for the event loop.
+
+#include "net/pending_connections.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace qv::net {
+
+// The values of State().
+namespace state {
+inline constexpr qint16 kClosed = 0, kOpen = 1, kListening = 2, kConnectionPending = 3,
+                        kResolvingHost = 4, kHostResolved = 5, kConnecting = 6, kConnected = 7,
+                        kClosing = 8, kError = 9;
+}  // namespace state
+
+class Socket : public QObject {
+    Q_OBJECT
+public:
+    explicit Socket(PendingConnections& requests, QObject* parent = nullptr);
+    ~Socket() override;
+
+    QString RemoteHost() const { return m_remoteHost; }
+    void setRemoteHost(const QString& host) { m_remoteHost = host; }
+    qint32 RemotePort() const { return m_remotePort; }
+    void setRemotePort(qint32 port);
+    qint32 LocalPort() const { return m_localPort; }
+    void setLocalPort(qint32 port);
+
+    // Starts connecting to RemoteHost (blanks around it are ignored) on RemotePort.
+    void Connect();
+    // Listens on LocalPort on every local address.
+    void Listen();
+    // Takes over the connection waiting under `requestId`.
+    void Accept(qint32 requestId);
+    // Ends the connection or stops listening (queued bytes still go out);
+    // requests this element took in and nobody accepted are dropped.
+    void Close();
+
+    qint16 State() const { return m_state; }
+    // The peer's address as dotted text; kept after the connection ended.
+    QString RemoteHostIP() const { return m_remoteHostIP; }
+    QString LocalHostName() const;
+    QString LocalIP() const;
+
+    // Queues the text, one byte a character; a character above 255 goes out as "?".
+    void SendData(const QString& data);
+    // Every byte waiting, one character a byte; empty when nothing waits.
+    QString GetData();
+
+signals:
+    void Connected();
+    void DataArrival(qint32 bytesTotal);
+    // All queued bytes are handed to the system.
+    void SendComplete();
+    // The peer ended the connection.
+    void Closed();
+    void ConnectionRequest(qint32 requestId);
+    void Error(qint32 number, const QString& description);
+
+private:
+    void attach(QTcpSocket* socket);
+    void release();
+    void onConnected();
+    void onReadyRead();
+    void onBytesWritten();
+    void onDisconnected();
+    void onSocketError();
+    void onNewConnection();
+    // Emits now, or from the event loop when inside one of our own calls.
+    void raise(const std::function<void()>& emitIt);
+    void later(const std::function<void()>& emitIt);
+    QString target() const;
+
+    PendingConnections& m_requests;
+    QTcpSocket* m_socket = nullptr;
+    QTcpServer* m_server = nullptr;
+    qint16 m_state = state::kClosed;
+    QString m_remoteHost;
+    qint32 m_remotePort = 0;
+    qint32 m_localPort = 0;
+    QString m_remoteHostIP;
+    bool m_wasConnected = false;  // the current socket got as far as connected
+    int m_inCall = 0;             // inside one of our own calls into Qt
+    quint64 m_generation = 0;     // which socket a waiting signal belongs to
+};
+
+}  // namespace qv::net

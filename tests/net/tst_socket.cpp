@@ -1,0 +1,533 @@
+#include "net/socket.h"
+#include "net/socket_errors.h"
+#include "tests/support/checks.h"
+#include "tests/support/loopback_peer.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace qv;
+using namespace qv::net;
+using qv::test::allByteValues;
+using qv::test::LoopbackPeer;
+using qv::test::refusal;
+
+namespace {
+
+constexpr int kWait = 5000;  // ms; generous, so a loaded machine does not fail the test
+
+// Everything that arrives on `socket`, taken in each DataArrival.
+struct Collector {
+    explicit Collector(Socket& socket)
+    {
+        QObject::connect(&socket, &Socket::DataArrival, &socket, [this, &socket](qint32 total) {
+            totals.push_back(total);
+            pieces.push_back(socket.GetData());
+            text += pieces.back();
+        });
+    }
+    std::vector<qint32> totals;
+    QStringList pieces;
+    QString text;
+};
+
+// A client element connected to `peer`.
+std::unique_ptr<Socket> connectedTo(PendingConnections& requests, LoopbackPeer& peer)
+{
+    auto socket = std::make_unique<Socket>(requests);
+    socket->setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket->setRemotePort(peer.port());
+    QSignalSpy connected(socket.get(), &Socket::Connected);
+    socket->Connect();
+    if (!connected.wait(kWait) || !peer.waitForConnections(1))
+        return nullptr;
+    return socket;
+}
+
+// The identifier of the request `client` makes to `listener`; 0 when none came.
+qint32 requestFrom(Socket& listener, QTcpSocket& client)
+{
+    QSignalSpy request(&listener, &Socket::ConnectionRequest);
+    client.connectToHost(QHostAddress::LocalHost, quint16(listener.LocalPort()));
+    return request.wait(kWait) ? request.at(0).at(0).toInt() : 0;
+}
+
+}  // namespace
+
+class TestSocket : public QObject {
+    Q_OBJECT
+private slots:
+    void connectsThroughItsStates_data();
+    void connectsThroughItsStates();
+    void everyByteValueBothWays();
+    void piecesComeInOrder();
+    void sendCompleteComesOnceAllIsHandedOver();
+    void emptySendSendsNothing();
+    void peerCloseKeepsAddressAndData();
+    void closeSendsWhatIsQueued();
+    void failedAttemptRaisesError_data();
+    void failedAttemptRaisesError();
+    void closeDuringAttemptSilencesIt();
+    void refusedCalls_data();
+    void refusedCalls();
+    void listenAndAcceptThroughTheRegistry();
+    void acceptLaterTellsWhatCameMeanwhile();
+    void requestsDieWithTheirListener();
+    void elementMayGoInsideItsClose();
+    void listenOnATakenPort();
+
+private:
+    PendingConnections m_requests;
+};
+
+void TestSocket::connectsThroughItsStates_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<qint16>("firstState");
+    QTest::newRow("dotted") << "127.0.0.1" << state::kConnecting;
+    QTest::newRow("blanks around") << " 127.0.0.1  " << state::kConnecting;
+    QTest::newRow("host name") << "localhost" << state::kResolvingHost;
+}
+
+void TestSocket::connectsThroughItsStates()
+{
+    QFETCH(QString, host);
+    QFETCH(qint16, firstState);
+    LoopbackPeer peer;
+    Socket socket(m_requests);
+    QCOMPARE(socket.State(), state::kClosed);
+    socket.setRemoteHost(host);
+    socket.setRemotePort(peer.port());
+    QSignalSpy connected(&socket, &Socket::Connected);
+    QSignalSpy error(&socket, &Socket::Error);
+
+    socket.Connect();
+    QCOMPARE(socket.State(), firstState);
+    QCOMPARE(connected.count(), 0);  // nothing is raised from inside the call
+    QVERIFY(connected.wait(kWait));
+    QCOMPARE(socket.State(), state::kConnected);
+    QCOMPARE(socket.RemoteHost(), host);  // reads back as set
+    QCOMPARE(socket.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    QVERIFY(peer.waitForConnections(1));
+
+    socket.Close();
+    QCOMPARE(socket.State(), state::kClosed);
+    QVERIFY(peer.waitForHangUp());
+    QCOMPARE(error.count(), 0);
+}
+
+void TestSocket::everyByteValueBothWays()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    Collector got(*socket);
+
+    const QByteArray bytes = allByteValues();
+    socket->SendData(QString::fromLatin1(bytes));
+    QVERIFY(peer.waitForReceived(256));
+    QCOMPARE(peer.received(), bytes);
+
+    peer.send(bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(got.text.size(), 256, kWait);
+    QCOMPARE(got.text, QString::fromLatin1(bytes));
+    QCOMPARE(got.text.at(0), QChar(0));  // NUL included
+
+    // A character that is no byte goes out as "?", and counts as one.
+    socket->SendData(QStringLiteral(u"A\u20ACB\u0100"));
+    QVERIFY(peer.waitForReceived(256 + 4));
+    QCOMPARE(peer.received().mid(256), QByteArray("A?B?"));
+}
+
+void TestSocket::piecesComeInOrder()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    Collector got(*socket);
+
+    peer.send("AB");
+    QTRY_COMPARE_WITH_TIMEOUT(got.pieces.size(), 1, kWait);
+    peer.send("CD");
+    QTRY_COMPARE_WITH_TIMEOUT(got.pieces.size(), 2, kWait);
+    QCOMPARE(got.pieces, QStringList({"AB", "CD"}));
+    // The count an arrival carries is what GetData then takes.
+    QCOMPARE(got.totals, std::vector<qint32>({2, 2}));
+    QCOMPARE(socket->GetData(), QString());  // nothing more waits
+}
+
+void TestSocket::sendCompleteComesOnceAllIsHandedOver()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    QSignalSpy complete(socket.get(), &Socket::SendComplete);
+
+    QByteArray big(4 << 20, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    socket->SendData(QString::fromLatin1(big));
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(peer.waitForReceived(big.size(), -1, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, kWait);
+    QCOMPARE(peer.received(), big);
+
+    socket->SendData(QStringLiteral("x"));
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 2, kWait);
+}
+
+void TestSocket::emptySendSendsNothing()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    QSignalSpy complete(socket.get(), &Socket::SendComplete);
+
+    socket->SendData(QString());
+    QCOMPARE(socket->State(), state::kConnected);
+    // What follows shows the empty send put nothing on the wire.
+    socket->SendData(QStringLiteral("z"));
+    QVERIFY(peer.waitForReceived(1));
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, kWait);
+    QCOMPARE(peer.received(), QByteArray("z"));
+}
+
+void TestSocket::peerCloseKeepsAddressAndData()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    QSignalSpy arrival(socket.get(), &Socket::DataArrival);
+    QSignalSpy closed(socket.get(), &Socket::Closed);
+    QSignalSpy error(socket.get(), &Socket::Error);
+    QString addressInClose;
+    connect(socket.get(), &Socket::Closed, this, [&] { addressInClose = socket->RemoteHostIP(); });
+
+    peer.send("bye");
+    peer.hangUp();
+    QVERIFY(closed.wait(kWait));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(arrival.count() >= 1);  // the data's arrival came first
+    QCOMPARE(socket->State(), state::kClosing);
+    QCOMPARE(addressInClose, QStringLiteral("127.0.0.1"));
+    QCOMPARE(socket->GetData(), QStringLiteral("bye"));  // not read in the event: still there
+
+    const auto refused = refusal([&] { socket->SendData(QStringLiteral("late")); });
+    QVERIFY(refused);
+    QCOMPARE(refused->number, kErrWrongState);
+
+    socket->Close();
+    QCOMPARE(socket->State(), state::kClosed);
+    QCOMPARE(socket->RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(error.count(), 0);
+}
+
+void TestSocket::closeSendsWhatIsQueued()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    const QByteArray tail(1 << 20, 'q');
+    socket->SendData(QString::fromLatin1(tail));
+    socket->Close();
+    QCOMPARE(socket->State(), state::kClosed);
+    QVERIFY(peer.waitForHangUp(-1, 20000));
+    QCOMPARE(peer.received().size(), tail.size());
+}
+
+void TestSocket::failedAttemptRaisesError_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("refusedPort");
+    QTest::addColumn<int>("number");
+    QTest::newRow("refused") << "127.0.0.1" << true << kErrConnectionRefused;
+    QTest::newRow("host not found") << "no-such-host.invalid" << false << kErrHostNotFound;
+}
+
+void TestSocket::failedAttemptRaisesError()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, refusedPort);
+    QFETCH(int, number);
+    const quint16 port = refusedPort ? test::closedPort() : 4242;
+    Socket socket(m_requests);
+    socket.setRemoteHost(host);
+    socket.setRemotePort(port);
+    QSignalSpy error(&socket, &Socket::Error);
+    QSignalSpy connected(&socket, &Socket::Connected);
+
+    socket.Connect();  // the attempt fails later, not here
+    QVERIFY(error.wait(15000));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.at(0).at(0).toInt(), number);
+    const QString description = error.at(0).at(1).toString();
+    QVERIFY2(description.contains(host + u':' + QString::number(port)), qPrintable(description));
+    QCOMPARE(socket.State(), state::kError);
+    QCOMPARE(connected.count(), 0);
+
+    // The socket stays in error until closed; then it connects anew.
+    const auto again = refusal([&] { socket.Connect(); });
+    QVERIFY(again);
+    QCOMPARE(again->number, kErrInvalidOperation);
+    socket.Close();
+    QCOMPARE(socket.State(), state::kClosed);
+    LoopbackPeer peer;
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(peer.port());
+    socket.Connect();
+    QVERIFY(connected.wait(kWait));
+    QCOMPARE(error.count(), 1);
+}
+
+void TestSocket::closeDuringAttemptSilencesIt()
+{
+    Socket socket(m_requests);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(test::closedPort());
+    QSignalSpy error(&socket, &Socket::Error);
+    socket.Connect();
+    socket.Close();
+    QCOMPARE(socket.State(), state::kClosed);
+    QTest::qWait(200);  // long enough for a refusal on loopback to come, had it been kept
+    QCOMPARE(error.count(), 0);
+    QCOMPARE(socket.State(), state::kClosed);
+}
+
+using Setup = std::function<void(Socket&, LoopbackPeer&)>;
+using Act = std::function<void(Socket&)>;
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Act)
+
+void TestSocket::refusedCalls_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("mentions");
+
+    const Setup closed = [](Socket&, LoopbackPeer&) {};
+    const Setup connected = [](Socket& s, LoopbackPeer& peer) {
+        s.setRemoteHost(QStringLiteral("127.0.0.1"));
+        s.setRemotePort(peer.port());
+        QSignalSpy done(&s, &Socket::Connected);
+        s.Connect();
+        QVERIFY(done.wait(kWait));
+    };
+    const Setup listening = [](Socket& s, LoopbackPeer&) {
+        s.setLocalPort(0);
+        s.Listen();
+    };
+    const auto port = [](qint32 p) { return [p](Socket& s) { s.setRemotePort(p); }; };
+
+    QTest::newRow("send while closed")
+        << closed << Act([](Socket& s) { s.SendData(QStringLiteral("x")); }) << kErrWrongState
+        << "not connected";
+    QTest::newRow("send while listening")
+        << listening << Act([](Socket& s) { s.SendData(QStringLiteral("x")); }) << kErrWrongState
+        << "not connected";
+    QTest::newRow("connect without host") << closed << Act([](Socket& s) {
+        s.setRemotePort(23);
+        s.Connect();
+    }) << kErrHostNotFound << "23";
+    QTest::newRow("connect without port") << closed << Act([](Socket& s) {
+        s.setRemoteHost(QStringLiteral("10.1.2.3"));
+        s.Connect();
+    }) << kErrAddressNotAvailable << "10.1.2.3";
+    QTest::newRow("remote port 0") << closed << Act(port(0)) << kErrInvalidPropertyValue << "0";
+    QTest::newRow("remote port 65536")
+        << closed << Act(port(65536)) << kErrInvalidPropertyValue << "65536";
+    QTest::newRow("remote port -1") << closed << Act(port(-1)) << kErrInvalidPropertyValue << "-1";
+    QTest::newRow("local port 70000") << closed << Act([](Socket& s) { s.setLocalPort(70000); })
+                                      << kErrInvalidPropertyValue << "70000";
+    QTest::newRow("accept an unknown request")
+        << closed << Act([](Socket& s) { s.Accept(987654); }) << kErrInvalidArgument << "987654";
+    QTest::newRow("connect while connected")
+        << connected << Act([](Socket& s) { s.Connect(); }) << kErrInvalidOperation << "127.0.0.1:";
+    QTest::newRow("listen while connected")
+        << connected << Act([](Socket& s) { s.Listen(); }) << kErrInvalidOperation << "local port";
+    QTest::newRow("accept while connected")
+        << connected << Act([](Socket& s) { s.Accept(1); }) << kErrInvalidOperation << "1";
+    QTest::newRow("listen while listening")
+        << listening << Act([](Socket& s) { s.Listen(); }) << kErrInvalidOperation << "local port";
+    QTest::newRow("local port while listening")
+        << listening << Act([](Socket& s) { s.setLocalPort(5000); }) << kErrInvalidOperation
+        << "LocalPort";
+    QTest::newRow("connect while listening") << listening << Act([](Socket& s) {
+        s.setRemoteHost(QStringLiteral("127.0.0.1"));
+        s.setRemotePort(9);
+        s.Connect();
+    }) << kErrInvalidOperation << "127.0.0.1:9";
+}
+
+void TestSocket::refusedCalls()
+{
+    QFETCH(Setup, setup);
+    QFETCH(Act, act);
+    QFETCH(int, number);
+    QFETCH(QString, mentions);
+    LoopbackPeer peer;
+    Socket socket(m_requests);
+    setup(socket, peer);
+    const qint16 before = socket.State();
+    const qint32 localPort = socket.LocalPort();
+
+    const auto refused = refusal([&] { act(socket); });
+    QVERIFY(refused);
+    QCOMPARE(refused->number, number);
+    QVERIFY2(refused->description.contains(mentions), qPrintable(refused->description));
+    QCOMPARE(socket.State(), before);  // a refused call changes nothing
+    QCOMPARE(socket.LocalPort(), localPort);
+}
+
+void TestSocket::listenAndAcceptThroughTheRegistry()
+{
+    Socket listener(m_requests);
+    listener.setLocalPort(0);
+    listener.Listen();
+    QCOMPARE(listener.State(), state::kListening);
+    QVERIFY(listener.LocalPort() > 0);  // the port the system chose
+
+    // Each request is taken over at once by an element of its own.
+    std::vector<std::unique_ptr<Socket>> elements;
+    std::vector<qint32> ids;
+    QStringList addressInRequest;
+    std::vector<qint16> stateInRequest;
+    connect(&listener, &Socket::ConnectionRequest, this, [&](qint32 id) {
+        ids.push_back(id);
+        addressInRequest << listener.RemoteHostIP();
+        stateInRequest.push_back(listener.State());
+        elements.push_back(std::make_unique<Socket>(m_requests));
+        elements.back()->setLocalPort(0);
+        elements.back()->Accept(id);
+    });
+
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, quint16(listener.LocalPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(int(ids.size()), i + 1, kWait);
+    }
+    QCOMPARE(listener.State(), state::kListening);
+    QCOMPARE(addressInRequest, QStringList({"127.0.0.1", "127.0.0.1", "127.0.0.1"}));
+    QCOMPARE(stateInRequest, std::vector<qint16>(3, state::kConnectionPending));
+    QVERIFY(ids[0] < ids[1] && ids[1] < ids[2]);  // never one twice
+    QCOMPARE(m_requests.waiting(), 0);
+
+    for (int i = 0; i < 3; ++i) {
+        Socket& element = *elements[i];
+        QCOMPARE(element.State(), state::kConnected);
+        QCOMPARE(element.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(element.RemotePort(), qint32(clients[i]->localPort()));
+        QCOMPARE(element.LocalPort(), listener.LocalPort());
+        Collector got(element);
+        const QByteArray word = "to element " + QByteArray::number(i);
+        clients[i]->write(word);
+        QTRY_COMPARE_WITH_TIMEOUT(got.text, QString::fromLatin1(word), kWait);
+        element.SendData(QStringLiteral("back %1").arg(i));
+        QByteArray reply;
+        QTRY_COMPARE_WITH_TIMEOUT(reply += clients[i]->readAll(), "back " + QByteArray::number(i),
+                                  kWait);
+    }
+
+    QSignalSpy closed(elements[1].get(), &Socket::Closed);
+    clients[1]->disconnectFromHost();
+    QVERIFY(closed.wait(kWait));
+    QCOMPARE(elements[1]->State(), state::kClosing);
+    QCOMPARE(elements[1]->RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(elements[0]->State(), state::kConnected);
+    QCOMPARE(listener.State(), state::kListening);
+}
+
+void TestSocket::acceptLaterTellsWhatCameMeanwhile()
+{
+    Socket listener(m_requests);
+    listener.Listen();
+    QTcpSocket client;
+    const qint32 id = requestFrom(listener, client);
+    QVERIFY(id > 0);
+    QCOMPARE(m_requests.waiting(), 1);
+
+    // The peer talks, then leaves, before anyone accepts.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::ConnectedState, kWait);
+    client.write("early");
+    client.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kWait);
+
+    Socket element(m_requests);
+    QSignalSpy closed(&element, &Socket::Closed);
+    Collector got(element);
+    element.Accept(id);
+    QCOMPARE(element.State(), state::kConnected);
+    QCOMPARE(element.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    QVERIFY(got.text.isEmpty());  // nothing is raised from inside Accept
+    QVERIFY(closed.wait(kWait));
+    QCOMPARE(got.text, QStringLiteral("early"));
+    QCOMPARE(element.State(), state::kClosing);
+    QCOMPARE(element.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+
+    // A request is taken once.
+    Socket other(m_requests);
+    const auto twice = refusal([&] { other.Accept(id); });
+    QVERIFY(twice);
+    QCOMPARE(twice->number, kErrInvalidArgument);
+}
+
+void TestSocket::requestsDieWithTheirListener()
+{
+    Socket listener(m_requests);
+    listener.Listen();
+    QTcpSocket client;
+    const qint32 id = requestFrom(listener, client);
+    QVERIFY(id > 0);
+
+    listener.Close();
+    QCOMPARE(listener.State(), state::kClosed);
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kWait);
+    Socket element(m_requests);
+    const auto refused = refusal([&] { element.Accept(id); });
+    QVERIFY(refused);
+    QCOMPARE(refused->number, kErrInvalidArgument);
+
+    // The closed listener listens again, and the identifiers go on counting.
+    listener.setLocalPort(0);
+    listener.Listen();
+    QTcpSocket next;
+    QVERIFY(requestFrom(listener, next) > id);
+}
+
+void TestSocket::elementMayGoInsideItsClose()
+{
+    LoopbackPeer peer;
+    QPointer<Socket> socket = connectedTo(m_requests, peer).release();
+    QVERIFY(socket);
+    connect(socket.data(), &Socket::Closed, this, [&] {
+        socket->Close();
+        socket->deleteLater();
+    });
+    peer.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), kWait);
+}
+
+void TestSocket::listenOnATakenPort()
+{
+    Socket first(m_requests);
+    first.Listen();
+    Socket second(m_requests);
+    second.setLocalPort(first.LocalPort());
+    const auto refused = refusal([&] { second.Listen(); });
+    QVERIFY(refused);
+    QCOMPARE(refused->number, kErrAddressInUse);
+    QVERIFY2(refused->description.contains(QString::number(first.LocalPort())),
+             qPrintable(refused->description));
+    QCOMPARE(second.State(), state::kClosed);
+}
+
+QTEST_GUILESS_MAIN(TestSocket)
+#include "tst_socket.moc"
