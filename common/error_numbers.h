@@ -20,4 +20,17 @@ inline constexpr int kErrPortNotOpen = 8018;   // the operation needs an open po
 inline constexpr int kErrReadFailed = 8020;    // reading from the device failed
 inline constexpr int kErrWriteFailed = 8021;   // writing to the device failed
 
+// The socket component.
+inline constexpr int kErrAccessDenied = 10013;         // the system refused the port
+inline constexpr int kErrAddressInUse = 10048;         // the local port is taken
+inline constexpr int kErrAddressNotAvailable = 10049;  // no such address or port to reach
+inline constexpr int kErrNetworkUnreachable = 10051;   // no route to the host
+inline constexpr int kErrConnectionReset = 10054;      // the connection broke
+inline constexpr int kErrTimedOut = 10060;             // the host did not answer in time
+inline constexpr int kErrConnectionRefused = 10061;    // nothing listens on the port
+inline constexpr int kErrHostNotFound = 11001;         // the name resolves to no address
+inline constexpr int kErrWrongState = 40006;           // no connection for the data call
+inline constexpr int kErrInvalidArgument = 40014;      // an argument it cannot use
+inline constexpr int kErrInvalidOperation = 40020;     // the call does not fit the state
+
 }  // namespace qv

@@ -27,11 +27,10 @@ QString dotted(const QHostAddress& address)
 void requirePort(qint32 port, qint32 lowest, const char* property)
 {
     if (port < lowest || port > 65535)
-        throw socketError(kErrInvalidPropertyValue,
-                          QStringLiteral("Invalid %1 %2: a port is %3 to 65535")
-                              .arg(QLatin1String(property))
-                              .arg(port)
-                              .arg(lowest));
+        throw socketError(kErrInvalidValue, QStringLiteral("Invalid %1 %2: a port is %3 to 65535")
+                                                .arg(QLatin1String(property))
+                                                .arg(port)
+                                                .arg(lowest));
 }
 
 // Counts one of our own calls into Qt, during which no signal is raised.

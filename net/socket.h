@@ -27,7 +27,7 @@
 // ConnectionRequest runs), 4 resolving host, 6 connecting (a resolved host goes straight on,
 // 5 is never left standing), 7 connected, 8 the peer closed, 9 error (until Close()).
 //
-// Errors: a call that cannot be done throws PlatformError (numbers in socket_errors.h):
+// Errors: a call that cannot be done throws PlatformError (numbers in common/error_numbers.h):
 // 40020 Connect/Listen/Accept when not closed, or setLocalPort while busy; 40006 SendData
 // without a connection; 40014 Accept of an unknown or vanished request; 380 a port out of
 // range; 11001 Connect without a host; 10048/10013 Listen on a taken or forbidden port.

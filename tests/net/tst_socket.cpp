@@ -340,12 +340,11 @@ void TestSocket::refusedCalls_data()
         s.setRemoteHost(QStringLiteral("10.1.2.3"));
         s.Connect();
     }) << kErrAddressNotAvailable << "10.1.2.3";
-    QTest::newRow("remote port 0") << closed << Act(port(0)) << kErrInvalidPropertyValue << "0";
-    QTest::newRow("remote port 65536")
-        << closed << Act(port(65536)) << kErrInvalidPropertyValue << "65536";
-    QTest::newRow("remote port -1") << closed << Act(port(-1)) << kErrInvalidPropertyValue << "-1";
-    QTest::newRow("local port 70000") << closed << Act([](Socket& s) { s.setLocalPort(70000); })
-                                      << kErrInvalidPropertyValue << "70000";
+    QTest::newRow("remote port 0") << closed << Act(port(0)) << kErrInvalidValue << "0";
+    QTest::newRow("remote port 65536") << closed << Act(port(65536)) << kErrInvalidValue << "65536";
+    QTest::newRow("remote port -1") << closed << Act(port(-1)) << kErrInvalidValue << "-1";
+    QTest::newRow("local port 70000")
+        << closed << Act([](Socket& s) { s.setLocalPort(70000); }) << kErrInvalidValue << "70000";
     QTest::newRow("accept an unknown request")
         << closed << Act([](Socket& s) { s.Accept(987654); }) << kErrInvalidArgument << "987654";
     QTest::newRow("connect while connected")
