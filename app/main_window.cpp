@@ -55,6 +55,7 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
     buildControls();
     buildSerialTab(std::move(serialBackend));
     wireEvents();
+    buildClientTab();
 }
 
 RS232::~RS232() = default;

@@ -11,6 +11,9 @@
 #include "forms/text_box.h"
 #include "forms/timer.h"
 #include "lang/lang_table.h"
+#include "net/client_tab.h"
+#include "net/pending_connections.h"
+#include "net/socket.h"
 #include "serial/backend.h"
 #include "serial/comm.h"
 #include "serial/serial_tab.h"
@@ -53,6 +56,7 @@ public:
     const lang::Language& language() const { return m_language; }
     QString lang(int block, int entry) const { return m_language.text(block, entry); }
     serial::SerialTab& serialTab() { return *m_serial; }
+    net::ClientTab& clientTab() { return *m_client; }
 
     // The controls, by their design names.
     forms::TabControl* SSTab1;
@@ -127,6 +131,7 @@ public:
     forms::Timer* Timer1;
     // Components without a visible form.
     serial::Comm* Comm1;
+    net::Socket* Winsock1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -136,6 +141,8 @@ private:
     void buildControls();
     void buildSerialTab(std::unique_ptr<serial::SerialBackend> backend);
     void wireEvents();
+    // Builds Winsock1 and the client tab and routes their events (client_wiring.cpp).
+    void buildClientTab();
     void showHelp();
     void dispatch(const char* handler, const std::function<void()>& body);
 
@@ -144,6 +151,9 @@ private:
     lang::Language m_language;
     bool m_activated = false;
     std::unique_ptr<serial::SerialTab> m_serial;
+    // Connection requests waiting for an element to accept them, shared by every socket.
+    net::PendingConnections m_socketRequests;
+    std::unique_ptr<net::ClientTab> m_client;
 };
 
 }  // namespace qv::app

@@ -1,0 +1,50 @@
+// Connecting, closing, and the connection's own events.
+#include "common/error.h"
+#include "common/numeric.h"
+#include "net/client_tab.h"
+#include "net/socket.h"
+
+namespace qv::net {
+
+void ClientTab::cmdIPConectar_Click()
+{
+    m_winsock.setRemoteHost(m_c.txtRemoteHost->text());
+    m_winsock.setRemotePort(wholeTextToInt32(m_c.txtRemotePort->text()));
+    // The button works from any state: a connection still open, an attempt
+    // under way or one that failed is closed first.
+    if (m_winsock.State() != state::kClosed)
+        m_winsock.Close();
+    m_c.shpError->setVisible(false);
+    m_c.shpWait->setVisible(true);
+    try {
+        m_winsock.Connect();
+    } catch (const PlatformError&) {
+        showNotConnected();  // refused at once: no attempt is under way
+        throw;
+    }
+}
+
+void ClientTab::Winsock1_Connect()
+{
+    showConnected();
+    log(31);
+    m_c.txtIPClient->setVisible(true);
+}
+
+void ClientTab::cmdIPCerrar_Click()
+{
+    m_winsock.Close();
+    showNotConnected();
+}
+
+void ClientTab::Winsock1_Close()
+{
+    showNotConnected();
+}
+
+void ClientTab::Winsock1_Error(qint32, const QString&)
+{
+    showNotConnected();
+}
+
+}  // namespace qv::net

@@ -1,0 +1,33 @@
+// Sending and receiving.
+#include "common/blanks.h"
+#include "common/codes.h"
+#include "net/client_tab.h"
+#include "net/socket.h"
+
+namespace qv::net {
+
+void ClientTab::cmdIPEnviar_Click()
+{
+    if (m_winsock.State() == state::kConnected) {
+        m_winsock.SendData(ExpandCodes(trimBlanks(m_c.txtIPEnviar->text()).toString()));
+        m_c.shpGo->setVisible(true);
+        log(32);
+    } else {
+        showNotConnected();
+        log(33);
+    }
+}
+
+void ClientTab::Winsock1_DataArrival(qint32)
+{
+    m_c.txtIPClient->prependText(m_winsock.GetData());
+    log(34);
+    showConnected();
+}
+
+void ClientTab::Winsock1_SendComplete()
+{
+    log(35);
+}
+
+}  // namespace qv::net
