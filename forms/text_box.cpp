@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 
 namespace qv::forms {
@@ -144,38 +145,39 @@ void TextBox::appendText(QStringView piece)
         m_line->setText(m_line->text() + piece.toString());
 }
 
-int TextBox::textLength() const
+qsizetype TextBox::textLength() const
 {
-    return m_view ? int(m_view->length()) : int(m_line->text().size());
+    return m_view ? m_view->length() : m_line->text().size();
 }
 
-int TextBox::selStart() const
+qsizetype TextBox::selStart() const
 {
     if (m_view)
         return m_view->selStart();
     return m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
 }
 
-void TextBox::setSelStart(int position)
+void TextBox::setSelStart(qsizetype position)
 {
     if (m_view)
         m_view->setSelStart(position);
     else
-        m_line->setCursorPosition(position);
+        m_line->setCursorPosition(int(std::clamp<qsizetype>(position, 0, m_line->text().size())));
 }
 
-int TextBox::selLength() const
+qsizetype TextBox::selLength() const
 {
-    return m_view ? m_view->selLength() : int(m_line->selectedText().size());
+    return m_view ? m_view->selLength() : m_line->selectedText().size();
 }
 
-void TextBox::setSelLength(int length)
+void TextBox::setSelLength(qsizetype length)
 {
     if (m_view) {
         m_view->setSelLength(length);
         return;
     }
-    m_line->setSelection(selStart(), length);
+    m_line->setSelection(int(selStart()),
+                         int(std::clamp<qsizetype>(length, 0, m_line->text().size())));
 }
 
 }  // namespace qv::forms

@@ -35,12 +35,13 @@ public:
     void prependText(QStringView piece);
     // Adds text at the end, with the same cost promise.
     void appendText(QStringView piece);
-    int textLength() const;
+    qsizetype textLength() const;
 
-    int selStart() const;
-    void setSelStart(int position);
-    int selLength() const;
-    void setSelLength(int length);
+    // Positions are 64-bit: a multi-line box may hold more than 2^31 characters.
+    qsizetype selStart() const;
+    void setSelStart(qsizetype position);
+    qsizetype selLength() const;
+    void setSelLength(qsizetype length);
 
     int maxLength() const { return m_maxLength; }
     bool multiLine() const { return m_view != nullptr; }

@@ -35,54 +35,11 @@ public:
         ++m_size;
     }
 
-    // Appends p[n-1], p[n-2], ..., p[0].
-    void appendReversed(const T* p, qsizetype n)
-    {
-        while (n > 0) {
-            T* w = room();
-            Chunk& c = m_chunks.back();
-            const qsizetype k = std::min(n, c.cap - c.size);
-            for (qsizetype i = 0; i < k; ++i)
-                w[i] = p[n - 1 - i];
-            c.size += k;
-            m_size += k;
-            n -= k;
-        }
-    }
-
-    void append(const T* p, qsizetype n)
-    {
-        while (n > 0) {
-            T* w = room();
-            Chunk& c = m_chunks.back();
-            const qsizetype k = std::min(n, c.cap - c.size);
-            std::copy(p, p + k, w);
-            c.size += k;
-            m_size += k;
-            p += k;
-            n -= k;
-        }
-    }
-
     void clear()
     {
         m_chunks.clear();
         m_chunks.shrink_to_fit();
         m_size = 0;
-    }
-
-    // Calls f(const T *data, qsizetype count) for the elements [from, from + count).
-    template <typename F>
-    void forEachSpan(qsizetype from, qsizetype count, F&& f) const
-    {
-        while (count > 0) {
-            const Chunk& c = m_chunks[from >> ChunkBits];
-            const qsizetype off = from & (kChunk - 1);
-            const qsizetype n = std::min(count, c.size - off);
-            f(c.data.get() + off, n);
-            from += n;
-            count -= n;
-        }
     }
 
     std::size_t bytes() const
@@ -124,6 +81,68 @@ private:
     qsizetype m_size = 0;
 };
 
+// Characters kept in chunks of 64 Ki: a chunk whose characters are all below
+// 256 keeps one byte a character, a chunk with any other character keeps
+// UTF-16 (it is widened in place when the first such character comes). What
+// goes in comes out unchanged.
+class CharChunks {
+public:
+    static constexpr int kChunkBits = 16;
+    static constexpr qsizetype kChunk = qsizetype(1) << kChunkBits;
+
+    qsizetype size() const { return m_size; }
+
+    char16_t operator[](qsizetype i) const
+    {
+        const Chunk& c = m_chunks[std::size_t(i >> kChunkBits)];
+        const qsizetype k = i & (kChunk - 1);
+        return c.wide ? c.utf16()[k] : char16_t(c.latin1()[k]);
+    }
+
+    void append(const char16_t* p, qsizetype n);
+    // Appends p[n-1], p[n-2], ..., p[0].
+    void appendReversed(const char16_t* p, qsizetype n);
+    void clear();
+
+    // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
+    // qsizetype count) for the characters [from, from + count), span by span.
+    template <typename Latin1, typename Utf16>
+    void forEachSpan(qsizetype from, qsizetype count, Latin1&& latin1, Utf16&& utf16) const
+    {
+        while (count > 0) {
+            const Chunk& c = m_chunks[std::size_t(from >> kChunkBits)];
+            const qsizetype off = from & (kChunk - 1);
+            const qsizetype n = std::min(count, c.size - off);
+            if (c.wide)
+                utf16(c.utf16() + off, n);
+            else
+                latin1(c.latin1() + off, n);
+            from += n;
+            count -= n;
+        }
+    }
+
+    std::size_t bytes() const;
+
+private:
+    struct Chunk {
+        std::unique_ptr<char16_t[]> data;  // 2 * cap bytes; read as bytes while narrow
+        qsizetype size = 0;
+        qsizetype cap = 0;
+        bool wide = false;
+        uchar* latin1() const { return reinterpret_cast<uchar*>(data.get()); }
+        char16_t* utf16() const { return data.get(); }
+        std::size_t capBytes() const { return std::size_t(cap) * (wide ? 2 : 1); }
+    };
+
+    // The chunk the next characters go to, with room for at least one.
+    Chunk& room();
+    static void resize(Chunk& c, qsizetype cap, bool wide);
+
+    std::vector<Chunk> m_chunks;
+    qsizetype m_size = 0;
+};
+
 // The text of a multi-line box, cheap to grow at both ends.
 //
 // The text is front + back: `front` holds the characters put in front, stored
@@ -131,23 +150,24 @@ private:
 // characters added at the end in order. Line starts are kept as distances from
 // the seam between the two parts, so they stay valid whatever is added at
 // either end. CR LF, a lone CR and a lone LF each end a line; CR LF is one
-// break. Positions are character indices from the start of the text.
+// break. Positions are character indices from the start of the text, 64-bit.
 class TextStore {
 public:
-    int length() const { return m_frontLen + m_backLen; }
-    int lineCount() const;
+    qsizetype length() const { return m_frontLen + m_backLen; }
+    qsizetype lineCount() const;
 
     // Start of a line, and end of its content (before its line break).
-    int lineStart(int line) const;
-    int lineEnd(int line) const;
+    qsizetype lineStart(qsizetype line) const;
+    qsizetype lineEnd(qsizetype line) const;
+    qsizetype lineLength(qsizetype line) const { return lineEnd(line) - lineStart(line); }
     // The line that holds `pos` (a position inside a line break belongs to the
     // line the break ends).
-    int lineOf(int pos) const;
+    qsizetype lineOf(qsizetype pos) const;
 
-    QChar at(int pos) const { return QChar(charAt(pos)); }
-    QString mid(int pos, int len) const;
+    QChar at(qsizetype pos) const { return QChar(charAt(pos)); }
+    QString mid(qsizetype pos, qsizetype len) const;
     QString text() const { return mid(0, length()); }
-    QString lineText(int line) const
+    QString lineText(qsizetype line) const
     {
         return mid(lineStart(line), lineEnd(line) - lineStart(line));
     }
@@ -155,28 +175,28 @@ public:
     void clear();
     void setText(QStringView s);
     // Both return how many lines the text gained.
-    int prepend(QStringView piece);
-    int append(QStringView piece);
+    qsizetype prepend(QStringView piece);
+    qsizetype append(QStringView piece);
 
     // Memory held by the store, text included.
     std::size_t bytes() const;
 
 private:
-    char16_t charAt(int pos) const
+    char16_t charAt(qsizetype pos) const
     {
         return pos < m_frontLen ? m_front[m_frontLen - 1 - pos] : m_back[pos - m_frontLen];
     }
     bool seamStartsLine() const;
 
-    ChunkedArray<char16_t, 16> m_front;  // reversed
-    ChunkedArray<char16_t, 16> m_back;
+    CharChunks m_front;  // reversed
+    CharChunks m_back;
     // Line starts in the front part as (frontLen - start), increasing; the start
     // at the seam itself is never stored (see seamStartsLine()).
-    ChunkedArray<qint32, 14> m_frontStarts;
+    ChunkedArray<qint64, 14> m_frontStarts;
     // Line starts in the back part as (start - frontLen), increasing, all > 0.
-    ChunkedArray<qint32, 14> m_backStarts;
-    int m_frontLen = 0;
-    int m_backLen = 0;
+    ChunkedArray<qint64, 14> m_backStarts;
+    qsizetype m_frontLen = 0;
+    qsizetype m_backLen = 0;
 };
 
 }  // namespace qv::forms

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "forms/text_pieces.h"
 #include "forms/text_store.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
 
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,11 +18,17 @@ namespace qv::forms {
 
 // Multi-line text box that holds its text exactly (CR LF stays CR LF) and is
 // built for logs that grow at the front: prependText() costs only the length
-// of the piece, and only the visible lines are ever laid out.
+// of the piece, and only what is in view is ever laid out.
 //
 // CR LF, a lone CR and a lone LF each show as a line break. The vertical
 // scroll bar counts logical lines (with word wrap one line may take several
-// rows on screen); without word wrap the horizontal scroll bar counts pixels.
+// rows on screen); without word wrap each line is one row, however long, and
+// the horizontal scroll bar counts pixels (or, for rows too wide for an int,
+// a few pixels a step). Positions are 64-bit.
+//
+// The code is in two files: text_view.cpp (changing the text, layout,
+// painting, scrolling) and text_view_input.cpp (keys, mouse, input method,
+// clipboard).
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -36,11 +43,11 @@ public:
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
     void clear() { setText(QString()); }
-    int length() const { return m_store.length(); }
+    qsizetype length() const { return m_store.length(); }
 
-    int lineCount() const { return m_store.lineCount(); }
-    QString lineText(int line) const;
-    int lineFromPosition(int pos) const { return m_store.lineOf(pos); }
+    qsizetype lineCount() const { return m_store.lineCount(); }
+    QString lineText(qsizetype line) const;
+    qsizetype lineFromPosition(qsizetype pos) const { return m_store.lineOf(pos); }
 
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool on);
@@ -49,14 +56,17 @@ public:
 
     // Selection in characters from the start of the text. Setting the start
     // collapses the selection there; both setters scroll the caret into view.
-    int selStart() const { return std::min(m_anchor, m_caret); }
-    void setSelStart(int pos);
-    int selLength() const { return std::abs(m_caret - m_anchor); }
-    void setSelLength(int len);
+    qsizetype selStart() const { return std::min(m_anchor, m_caret); }
+    void setSelStart(qsizetype pos);
+    qsizetype selLength() const
+    {
+        return m_caret > m_anchor ? m_caret - m_anchor : m_anchor - m_caret;
+    }
+    void setSelLength(qsizetype len);
     QString selText() const { return m_store.mid(selStart(), selLength()); }
     // Replaces the selection, leaving the caret after the new text.
     void setSelText(const QString& text);
-    int caretPosition() const { return m_caret; }
+    qsizetype caretPosition() const { return m_caret; }
 
     // Memory held for the text and its line index.
     std::size_t storeBytes() const { return m_store.bytes(); }
@@ -92,92 +102,99 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // A line is shown in pieces of at most kPieceChars characters, counted
-    // from the line's end: no layout ever takes more than one piece, and
-    // putting text in front of a long line changes only its first piece.
-    // Without word wrap each piece is one row.
-    static constexpr int kPieceChars = 4096;
-    struct Piece {
-        int start = 0;
-        int end = 0;
-    };
-
-    struct VisibleLine {
-        int line = 0;
-        int start = 0;  // the piece's range in the text
-        int end = 0;    // content end, before the line break for the last piece
+    // A laid-out part of a line: with word wrap a piece (text_pieces), which
+    // may take several rows; without, the slice of the line's one row around
+    // the columns in view.
+    struct Laid {
+        qsizetype line = 0;
+        qsizetype start = 0;  // the range laid out, in the text
+        qsizetype end = 0;    // content end, before the line break for the last piece
         bool lastPiece = true;
-        int y = 0;  // top of the layout in viewport coordinates
+        qint64 x = 0;  // left of the range within its row, in pixels
+        int y = 0;     // top of the layout in viewport coordinates
         std::unique_ptr<QTextLayout> layout;
+        int rows() const;
     };
 
-    int pieceCount(int line) const;
-    Piece piece(int line, int index) const;
-    int pieceOf(int line, int pos) const;
-    std::unique_ptr<QTextLayout> layoutPiece(int line, int index) const;
-    // Screen rows of a line; counting stops once `cap` is reached.
-    int rowsOf(int line, int cap = INT_MAX) const;
-    // Rows of the pieces before `index`.
-    int rowsBefore(int line, int index) const;
-    qreal shownWidth(qreal width, int length) const;
-    int visibleRows() const;
-    qreal wrapWidth() const;
-    int textLeft() const;
-    void ensureVisible() const;
-    void invalidateView();
-
-    void updateScrollBars();
-    int maxTopLine() const;
-    void setTop(int line, int row);
-    void scrollRows(int rows);
-
-    qreal advance(int from, int to) const;
-    void measureAllLines();
-    void measureLines(int first, int last);
+    // ---- text_view.cpp
     void storePrepend(QStringView piece);
     void storeAppend(QStringView piece);
     void afterTextChange();
-
-    void replaceRange(int pos, int len, const QString& with);
+    void replaceRange(qsizetype pos, qsizetype len, const QString& with);
     void insertTyped(const QString& s);
-    void setCaret(int pos, bool keepAnchor);
-    void moveVertical(int rows, bool keepAnchor);
+
+    void fontChanged();
+    void noteLineLengths(qsizetype first, qsizetype last);
+    void measureAllLines();
+    qreal widestRow() const;
+
+    qsizetype pieceCount(qsizetype line) const;
+    text_pieces::Span piece(qsizetype line, qsizetype index) const;
+    qsizetype pieceOf(qsizetype line, qsizetype pos) const;
+    // Lays out piece `index` of a line; without word wrap the row's slice
+    // around `column`.
+    Laid layoutPiece(qsizetype line, qsizetype index, qsizetype column = 0) const;
+    Laid layoutAround(qsizetype line, qsizetype pos) const;
+    // Screen rows of a line; counting stops once `cap` is reached.
+    qsizetype rowsOf(qsizetype line, qsizetype cap = -1) const;
+    qsizetype rowsBefore(qsizetype line, qsizetype index) const;
+    int visibleRows() const;
+    qsizetype visibleColumns() const;
+    qreal wrapWidth() const;
+    qreal originX(const Laid& laid) const;
+    void ensureLaidOut() const;
+    void invalidateView();
+    void schedulePaint();
+
+    void updateScrollBars();
+    qsizetype maxTopLine() const;
+    void setTop(qsizetype line, qsizetype row);
+    void setHorizontalOffset(qint64 px);
+    void scrollRows(qsizetype rows);
     void ensureCaretVisible();
-    int positionAt(QPointF p) const;
-    int nextPos(int pos) const;
-    int prevPos(int pos) const;
-    int wordEdge(int pos, int dir) const;
-    void selectWordAt(int pos);
+
+    // ---- text_view_input.cpp
+    void setCaret(qsizetype pos, bool keepAnchor);
+    void moveVertical(qsizetype rows, bool keepAnchor);
+    void moveToRowEdge(bool home, bool keepAnchor);
+    qsizetype positionAt(QPointF p) const;
+    void selectWordAt(qsizetype pos);
     void copyToSelectionClipboard();
 
     TextStore m_store;
     bool m_wrap = true;
     bool m_readOnly = false;
-    int m_anchor = 0;
-    int m_caret = 0;
-    qreal m_desiredX = -1;  // kept while moving up and down
+    qsizetype m_anchor = 0;
+    qsizetype m_caret = 0;
+    qreal m_desiredX = -1;  // kept while moving up and down, within the row
 
-    // Top of the view: scroll bar value (a logical line) and the row inside it.
-    int m_topLine = 0;
-    int m_topRow = 0;
+    // Top of the view: a logical line and the row inside it.
+    qsizetype m_topLine = 0;
+    qsizetype m_topRow = 0;
     bool m_settingTop = false;
-    int m_hOffset = 0;
+    text_pieces::Scale m_vScale;  // vertical bar units: lines
+    text_pieces::Scale m_hScale;  // horizontal bar units: pixels
+    qint64 m_hOffset = 0;         // pixels scrolled to the right
     int m_wheelRest = 0;
     bool m_dragging = false;
 
     int m_lineHeight = 1;
     int m_hStep = 1;
-    // Widest line without word wrap, and the widths of the first and last
-    // lines, which are the only ones that grow when text is added.
-    qreal m_maxWidth = 0;
-    qreal m_firstWidth = 0;
-    qreal m_lastWidth = 0;
-    bool m_widthsValid = false;
+    // Without word wrap: the widest line in characters, kept as text comes,
+    // and the widest row seen laid out; the scroll range takes the wider of
+    // that and the character count at the font's character width.
+    qreal m_charWidth = 1;
+    qsizetype m_widestChars = 0;
+    mutable qreal m_widestLaid = 0;
 
     // Last top line that still fills the view with word wrap; -1 = unknown.
-    mutable int m_maxTopCache = -1;
+    mutable qsizetype m_maxTopCache = -1;
     mutable bool m_viewDirty = true;
-    mutable std::vector<VisibleLine> m_visible;
+    mutable std::vector<Laid> m_visible;
+
+    // Paints of a changing text are held to one a frame.
+    QTimer m_paintTimer;
+    QElapsedTimer m_sinceLastPaint;
 };
 
 }  // namespace qv::forms

@@ -1,9 +1,12 @@
+#include "forms/fonts.h"
 #include "forms/text_view.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +74,7 @@ private slots:
     void manyPrependsStayCompact();
     void longLineIsShownInPieces_data();
     void longLineIsShownInPieces();
+    void paintsAreHeldToTheFrameRate();
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
@@ -502,6 +506,8 @@ void TstTextView::longLineIsShownInPieces()
     QFETCH(bool, wrap);
     TextView v;
     v.setWordWrap(wrap);
+    if (!wrap)  // as the program's no-wrap boxes
+        v.setFont(qv::forms::designFont({"Fixedsys", 9, false}));
     v.resize(543, 254);
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
@@ -516,18 +522,69 @@ void TstTextView::longLineIsShownInPieces()
     QCOMPARE(v.lineCount(), 1);
     QCOMPARE(v.text(), expected);
 
-    // The caret still reaches every character: the end by keyboard, and a
-    // click on the second row lands in the line beyond the first row.
+    // The caret still reaches every character by keyboard.
     v.setFocus();
     QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(v.selStart(), expected.size());
-    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
-    QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
-                      QPoint(5, v.fontMetrics().height() * 3 / 2));
-    QVERIFY(v.selStart() > 0);
-    QVERIFY(v.selStart() < expected.size());
-    if (!wrap)
-        QVERIFY(v.horizontalScrollBar()->maximum() < 100000);
+    const int h = v.fontMetrics().height();
+    if (wrap) {
+        // A click on the second row lands in the line beyond the first row.
+        QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(5, h * 3 / 2));
+        QVERIFY(v.selStart() > 0);
+        QVERIFY(v.selStart() < expected.size());
+    } else {
+        // One row, scrolled sideways to its very end: a click at the right
+        // edge lands among the last characters.
+        QScrollBar* hb = v.horizontalScrollBar();
+        QCOMPARE(v.verticalScrollBar()->maximum(), 0);
+        QCOMPARE(hb->value(), hb->maximum());
+        QVERIFY(hb->maximum() > 1000 * hb->pageStep());
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, {},
+                          QPoint(v.viewport()->width() - 4, h / 2));
+        QVERIFY2(v.selStart() > expected.size() - 10, QByteArray::number(v.selStart()));
+        QTest::keyClick(&v, Qt::Key_Home);
+        QCOMPARE(v.selStart(), 0);
+        QCOMPARE(hb->value(), 0);
+    }
+}
+
+// Text that changes many times a frame is painted about once a frame, and a
+// change after a quiet moment is painted at once.
+void TstTextView::paintsAreHeldToTheFrameRate()
+{
+    TextView v;
+    v.resize(631, 312);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    v.viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3000; ++i) {
+        v.prependText(logLine(i));
+        QCoreApplication::processEvents();
+    }
+    const qint64 ms = clock.elapsed();
+    const qreal rate = std::clamp<qreal>(v.screen()->refreshRate(), 30, 240);
+    QVERIFY2(counter.paints <= ms * rate / 1000 + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(ms)));
+
+    // Quiet for longer than a frame: the next change is painted in the next
+    // event loop turn, without waiting for a timer.
+    QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() > ms + 100; }));
+    QCoreApplication::processEvents();
+    const int before = counter.paints;
+    v.prependText(u"one more\r\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, before + 1);
 }
 
 QTEST_MAIN(TstTextView)

@@ -1,0 +1,90 @@
+#include "forms/text_store.h"
+
+#include <QTest>
+
+using qv::forms::CharChunks;
+using qv::forms::TextStore;
+
+namespace {
+
+QString latin1Run(qsizetype n, int seed)
+{
+    QString s(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        s[i] = QChar(char16_t((i * 7 + seed) % 256));
+    return s;
+}
+
+}  // namespace
+
+class TstTextStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsTextExactly_data();
+    void keepsTextExactly();
+};
+
+// Each step: '<' puts the piece in front, '>' adds it at the end. The pieces
+// cross chunk borders (64 Ki characters), and characters of 256 and above come
+// at the start, in the middle and at the end of a chunk.
+// clang-format off
+void TstTextStore::keepsTextExactly_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("maxBytesPerChar");
+
+    // Big enough that the last, partly filled chunk of each end adds little.
+    const qsizetype chunk = CharChunks::kChunk;
+    const qsizetype many = 16 * chunk;
+    const QString wide = QStringLiteral("\u20ac");              // euro sign: not a byte
+    const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00);  // one emoji
+    QTest::newRow("bytes only, at the end")
+        << QStringList{">" + latin1Run(many + 17, 1)} << 1.15;
+    QTest::newRow("bytes only, in front and at the end")
+        << QStringList{"<" + latin1Run(chunk + 1, 2), "<" + latin1Run(many, 3), ">" + latin1Run(many, 3)}
+        << 1.15;
+    QTest::newRow("one wide character in the middle of a chunk")
+        << QStringList{">" + latin1Run(chunk + 100, 4) + wide + latin1Run(many, 5)} << 1.3;
+    QTest::newRow("wide character last of a chunk, then bytes")
+        << QStringList{">" + latin1Run(chunk - 1, 6), ">" + wide, ">" + latin1Run(many, 7)} << 1.2;
+    QTest::newRow("surrogate pair across a chunk border")
+        << QStringList{">" + latin1Run(chunk - 1, 8), ">" + pair + latin1Run(many, 9)} << 1.3;
+    QTest::newRow("wide in front, bytes behind")
+        << QStringList{"<" + wide + latin1Run(chunk, 10), ">" + latin1Run(many, 11)} << 1.3;
+    QTest::newRow("wide only")
+        << QStringList{">" + QString(many, QChar(0x3042))} << 2.15;
+    // Small texts: only exactness is checked.
+    QTest::newRow("every byte value, then CR LF joined across the seam")
+        << QStringList{">" + latin1Run(512, 12) + "\r", "<" + latin1Run(300, 13), ">\n"} << 1e9;
+    QTest::newRow("empty pieces") << QStringList{">", "<", ">x"} << 1e9;
+}
+// clang-format on
+
+void TstTextStore::keepsTextExactly()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(double, maxBytesPerChar);
+    TextStore store;
+    QString expected;
+    for (const QString& step : steps) {
+        const QStringView piece = QStringView(step).mid(1);
+        if (step.front() == u'<') {
+            store.prepend(piece);
+            expected.prepend(piece);
+        } else {
+            store.append(piece);
+            expected.append(piece);
+        }
+    }
+    QCOMPARE(store.length(), expected.size());
+    QVERIFY(store.text() == expected);
+    for (qsizetype i = 0; i < expected.size(); i += 4099)
+        QCOMPARE(store.at(i), expected.at(i));
+    QCOMPARE(store.mid(expected.size() / 3, 70000), expected.mid(expected.size() / 3, 70000));
+    const double perChar = double(store.bytes()) / double(std::max<qsizetype>(1, expected.size()));
+    QVERIFY2(perChar <= maxBytesPerChar, QByteArray::number(perChar));
+}
+
+QTEST_APPLESS_MAIN(TstTextStore)
+#include "tst_text_store.moc"
