@@ -9,10 +9,19 @@ namespace qv {
 namespace {
 
 // The code after the slash at position i: up to three characters, read as
-// a number and rounded half to even; nullopt outside 0..255.
+// a number and rounded half to even; nullopt outside 0..255. Three digits,
+// the usual case, are read directly.
 std::optional<int> byteCodeAfter(QStringView s, qsizetype i)
 {
     const qsizetype count = std::min<qsizetype>(3, s.size() - i - 1);
+    if (count == 3) {
+        const auto digit = [&](qsizetype k) { return int(s[i + k].unicode()) - '0'; };
+        const int a = digit(1), b = digit(2), c = digit(3);
+        if (a >= 0 && a <= 9 && b >= 0 && b <= 9 && c >= 0 && c <= 9) {
+            const int v = a * 100 + b * 10 + c;
+            return v <= 255 ? std::optional<int>(v) : std::nullopt;
+        }
+    }
     const double r = roundHalfEven(numericValue(s.sliced(i + 1, count)));
     if (!(r >= 0 && r <= 255))
         return std::nullopt;
@@ -26,27 +35,33 @@ bool isEscapedCode(int c)
 
 // Replaces each slash whose code is accepted by the single character with
 // that code, consuming the slash and the three positions after it; any
-// other character is copied.
+// other character is copied. A first pass counts, so that the result takes
+// no more memory than it needs (a code form is about three times its text).
 template <class Accept>
 QString decodeSlashCodes(QStringView s, Accept accept)
 {
-    const qsizetype n = s.size();
-    QString out;
-    out.reserve(n);
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar ch = s[i];
-        if (ch == u'/') {
-            const std::optional<int> v = byteCodeAfter(s, i);
-            if (v && accept(*v)) {
-                out.append(QChar(char16_t(*v)));
-                i += 4;
-                continue;
+    const auto scan = [&](auto&& put) {
+        const qsizetype n = s.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar ch = s[i];
+            if (ch == u'/') {
+                const std::optional<int> v = byteCodeAfter(s, i);
+                if (v && accept(*v)) {
+                    put(QChar(char16_t(*v)));
+                    i += 4;
+                    continue;
+                }
             }
+            put(ch);
+            ++i;
         }
-        out.append(ch);
-        ++i;
-    }
+    };
+    qsizetype length = 0;
+    scan([&](QChar) { ++length; });
+    QString out(length, Qt::Uninitialized);
+    QChar* p = out.data();
+    scan([&](QChar c) { *p++ = c; });
     return out;
 }
 

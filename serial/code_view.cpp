@@ -7,13 +7,17 @@ namespace qv::serial {
 
 void SerialTab::CmdHexa_Click()
 {
-    const QString text = m_c.Text2->text();
+    // The plain and the coded text are held together only while one is made
+    // from the other.
+    QString text = m_c.Text2->text();
     if (!m_codeView) {
-        m_c.Text2->setText(toCodeForm(text));
+        text = toCodeForm(text);
+        m_c.Text2->setText(text);
         m_codeView = -1;
         m_c.CmdHexa->setCaption(lang(73, 7));
     } else {
-        m_c.Text2->setText(fromCodeForm(text));
+        text = fromCodeForm(text);
+        m_c.Text2->setText(text);
         m_codeView = 0;
         m_c.CmdHexa->setCaption(lang(73, 5));
     }
