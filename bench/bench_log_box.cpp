@@ -1,16 +1,20 @@
 // Cost of a log box that grows at the front: lines of about 75 characters
-// ("h:mm:ss " + text + CR LF) are put in front of a shown TextView, with the
-// event loop painting every 100 lines. Reports the cost per line around
-// 1e3, 1e5 and 1e6 lines, the memory per line, and the same for a plain
-// QPlainTextEdit that inserts each line at its start (up to 1e5 lines).
+// ("h:mm:ss " + text + CR LF) are put in front of a shown TextView, with an
+// event loop turn every 100 lines (--every 1: after every line, as a log fed
+// by events sees it). Reports the cost per line around 1e3, 1e5 and 1e6
+// lines, the memory per line, the paints, and the same for a plain
+// QPlainTextEdit that inserts each line at its start (up to 1e5 lines), with
+// its undo stack off (the fair baseline: a log is never undone) and on.
 //
 // The cost at a mark is the median of the means of 1000-line windows: the ten
 // windows ending at the mark, or for the first 1000 lines, five fresh boxes.
 // Medians keep a busy machine's hiccups out of the figures.
 //
-// Run: QT_QPA_PLATFORM=offscreen ./bench_log_box [lines [--no-baseline]]
+// Run: QT_QPA_PLATFORM=offscreen ./bench_log_box [lines] [--every N] [--size WxH]
+//      [--baseline-lines N] [--no-baseline]
 
 #include "forms/text_view.h"
+#include "paint_counter.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -23,15 +27,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWindow = 1000;     // lines per timing window
-constexpr int kPaintEvery = 100;  // lines between event loop turns
+constexpr int kWindow = 1000;  // lines per timing window
+int g_paintEvery = 100;        // lines between event loop turns
 constexpr int kWindowsPerMark = 10;
 constexpr int kFreshRuns = 5;
 
@@ -61,17 +67,6 @@ QString logLine(int i, const char* eol)
     s += QLatin1String(eol);
     return s;
 }
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 double ns(Clock::duration d)
 {
@@ -118,9 +113,10 @@ Box makeTextView(const QFont& font, QSize size)
 }
 
 // One block per line: the baseline gets LF only, since CR LF would make two blocks.
-Box makePlainTextEdit(const QFont& font, QSize size)
+Box makePlainTextEdit(const QFont& font, QSize size, bool undo)
 {
     auto* e = new QPlainTextEdit;
+    e->setUndoRedoEnabled(undo);
     e->setFont(font);
     e->resize(size);
     e->show();
@@ -137,7 +133,7 @@ Box makePlainTextEdit(const QFont& font, QSize size)
 // Puts `lines` lines in front, timing only the call that adds a line and the event loop turns.
 Run measure(Box& box, int lines)
 {
-    PaintCounter counter;
+    bench::PaintCounter counter;
     box.viewport->installEventFilter(&counter);
     Run run;
     Clock::duration window{};
@@ -148,7 +144,7 @@ Run measure(Box& box, int lines)
         const auto t0 = Clock::now();
         box.put(line);
         const auto t1 = Clock::now();
-        if ((i + 1) % kPaintEvery == 0)
+        if ((i + 1) % g_paintEvery == 0)
             QCoreApplication::processEvents();
         const auto dt = Clock::now() - t0;
         total += dt;
@@ -190,17 +186,31 @@ QFont logFont()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int lines =
-        argc > 1 ? std::max(10 * kWindow, atoi(argv[1]) / kWindow * kWindow) : 1000000;
-    const bool withBaseline = !(argc > 2 && QByteArray(argv[2]) == "--no-baseline");
-    const int baselineLines = std::min(lines, 100000);
-    const QSize boxSize(543, 52);
+    int lines = 1000000;
+    int baselineLines = 100000;
+    bool withBaseline = true;
+    QSize boxSize(543, 52);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--no-baseline")
+            withBaseline = false;
+        else if (a == "--every" && i + 1 < argc)
+            g_paintEvery = std::max(1, atoi(argv[++i]));
+        else if (a == "--baseline-lines" && i + 1 < argc)
+            baselineLines = std::max(kWindow, atoi(argv[++i]) / kWindow * kWindow);
+        else if (a == "--size" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &boxSize.rwidth(), &boxSize.rheight());
+        else
+            lines = std::max(10 * kWindow, atoi(argv[i]) / kWindow * kWindow);
+    }
+    baselineLines = std::min(lines, baselineLines);
     const QFont font = logFont();
     std::printf("font: asked Tahoma 6.75 pt, got %s %.2f pt; box %dx%d px; platform %s\n",
                 qPrintable(QFontInfo(font).family()), QFontInfo(font).pointSizeF(), boxSize.width(),
                 boxSize.height(), qPrintable(QGuiApplication::platformName()));
     const auto makeOurs = [&] { return makeTextView(font, boxSize); };
-    const auto makeBase = [&] { return makePlainTextEdit(font, boxSize); };
+    const auto makeBase = [&] { return makePlainTextEdit(font, boxSize, false); };
+    const auto makeUndo = [&] { return makePlainTextEdit(font, boxSize, true); };
 
     // Warm up fonts and the paint path so the first window measures the box, not start-up.
     {
@@ -227,49 +237,59 @@ int main(int argc, char** argv)
         rssPerLine = double(rssBytes() - rss0) / lines;
         auto* view = static_cast<qv::forms::TextView*>(box.widget.get());
         storePerLine = double(view->storeBytes()) / lines;
-        std::printf("TextView: %d lines, %d chars, %d paints\n", view->lineCount() - 1,
-                    view->length(), ours.paints);
+        std::printf("TextView: %d lines, %lld chars, %d paints\n", int(view->lineCount() - 1),
+                    qlonglong(view->length()), ours.paints);
     }
     const double ours1k = firstWindow(ours, makeOurs);
 
-    Run base;
-    double base1k = 0;
+    Run base, undo;
+    double base1k = 0, undo1k = 0;
     if (withBaseline) {
-        Box box = makeBase();
-        base = measure(box, baselineLines);
-        std::printf("QPlainTextEdit: %d lines, %d paints\n", baselineLines, base.paints);
-        box.widget.reset();
-        base1k = firstWindow(base, makeBase);
+        for (auto [run, first, make, name] :
+             {std::tuple<Run*, double*, std::function<Box()>, const char*>{&base, &base1k, makeBase,
+                                                                           "undo off"},
+              std::tuple<Run*, double*, std::function<Box()>, const char*>{&undo, &undo1k, makeUndo,
+                                                                           "undo on"}}) {
+            Box box = make();
+            *run = measure(box, baselineLines);
+            std::printf("QPlainTextEdit (%s): %d lines, %d paints\n", name, baselineLines,
+                        run->paints);
+            box.widget.reset();
+            *first = firstWindow(*run, make);
+        }
     }
 
-    std::printf("\n%10s %18s %24s\n", "lines", "TextView ns/line", "QPlainTextEdit ns/line");
-    if (withBaseline)
-        std::printf("%10d %18.0f %24.0f\n", kWindow, ours1k, base1k);
-    else
-        std::printf("%10d %18.0f %24s\n", kWindow, ours1k, "-");
-    for (int m : marks) {
-        if (withBaseline && m <= baselineLines)
-            std::printf("%10d %18.0f %24.0f\n", m, ours.at(m), base.at(m));
+    std::printf("\n%10s %18s %28s\n", "lines", "TextView ns/line", "QPlainTextEdit ns/line off/on");
+    const auto row = [&](int m, double o, bool b, double x, double y) {
+        if (b)
+            std::printf("%10d %18.0f %18.0f / %7.0f\n", m, o, x, y);
         else
-            std::printf("%10d %18.0f %24s\n", m, ours.at(m), "-");
+            std::printf("%10d %18.0f %28s\n", m, o, "-");
+    };
+    row(kWindow, ours1k, withBaseline, base1k, undo1k);
+    for (int m : marks) {
+        const bool b = withBaseline && m <= baselineLines;
+        row(m, ours.at(m), b, b ? base.at(m) : 0, b ? undo.at(m) : 0);
     }
     std::printf("(median of %d-line window means; one event loop turn every %d lines)\n", kWindow,
-                kPaintEvery);
+                g_paintEvery);
     std::printf("TextView mean over all %d lines: %.0f ns/line (adding %.0f, event loop and "
                 "painting %.0f)\n",
                 lines, ours.totalNs / lines, ours.putNs / lines,
                 (ours.totalNs - ours.putNs) / lines);
     if (withBaseline)
-        std::printf("QPlainTextEdit mean over all %d lines: %.0f ns/line (adding %.0f, event loop "
-                    "and painting %.0f)\n",
-                    baselineLines, base.totalNs / baselineLines, base.putNs / baselineLines,
-                    (base.totalNs - base.putNs) / baselineLines);
+        for (auto [run, name] : {std::pair{&base, "undo off"}, std::pair{&undo, "undo on"}})
+            std::printf("QPlainTextEdit (%s) mean over all %d lines: %.0f ns/line (adding %.0f, "
+                        "event loop and painting %.0f)\n",
+                        name, baselineLines, run->totalNs / baselineLines,
+                        run->putNs / baselineLines, (run->totalNs - run->putNs) / baselineLines);
 
     std::printf("\ncost(%d)/cost(%d)    = %.2f   (target <= 1.2)\n", lines, kWindow,
                 ours.at(lines) / ours1k);
     if (withBaseline)
-        std::printf("baseline/ours at %d  = %.1f   (target >= 20)\n", baselineLines,
-                    base.at(baselineLines) / ours.at(baselineLines));
+        std::printf("baseline/ours at %d  = %.1f (undo off), %.1f (undo on)\n", baselineLines,
+                    base.at(baselineLines) / ours.at(baselineLines),
+                    undo.at(baselineLines) / ours.at(baselineLines));
     std::printf("RSS growth per line       = %.0f bytes (target <= 300)\n", rssPerLine);
     std::printf("store bytes per line      = %.0f bytes\n", storePerLine);
     return 0;

@@ -16,17 +16,12 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen ./bench_serial_stream [megabytes [rounds]]
 
-#include "app/main_window.h"
-#include "forms/scripted_dialogs.h"
+#include "serial_program.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,58 +29,20 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
-#include <pty.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace qv;
+using bench::Program;
+using bench::Pty;
 
 constexpr int kTickMs = 10;
 constexpr qint64 kStallMs = 10000;  // no progress for this long ends a stream as failed
-
-// A raw pseudo-terminal pair; the slave stays open here so that the pty lives
-// while the port under test opens and closes it.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    QString slaveName;
-
-    Pty()
-    {
-        char name[128] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (::openpty(&master, &slave, name, &raw, nullptr) == 0)
-            slaveName = QString::fromLocal8Bit(name);
-        else
-            master = slave = -1;
-    }
-    ~Pty()
-    {
-        for (int fd : {master, slave})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    bool isValid() const { return master >= 0; }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-};
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    std::mt19937 random(20250101);
-    for (char& c : data)
-        c = char(random() >> 24);
-    return data;
-}
 
 struct Stream {
     double seconds = 0;
@@ -121,16 +78,7 @@ Stream stream(int fd, const QByteArray& data, const std::function<bool()>& done,
     });
 
     clock.start();
-    std::thread writer([fd, &data] {
-        for (qsizetype at = 0; at < data.size();) {
-            const ssize_t n = ::write(fd, data.constData() + at,
-                                      size_t(std::min<qsizetype>(data.size() - at, 65536)));
-            if (n > 0)
-                at += n;
-            else if (n < 0 && errno != EINTR)
-                return;
-        }
-    });
+    std::thread writer([fd, &data] { bench::writeAll(fd, data); });
     tick.start();
     loop.exec();
     result.seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -152,52 +100,6 @@ long peakRssKb()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// The program in a temp folder, its window shown and activated, COM1 on a pty.
-struct Program {
-    QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
-    Pty pty;
-    std::unique_ptr<app::RS232> window;
-
-    Program()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("IAu"));
-        QDir(dir.path()).mkpath(QStringLiteral("ports"));
-        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),
-                    dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
-        QFile::link(pty.slaveName, dir.filePath(QStringLiteral("ports/COM1")));
-        window = std::make_unique<app::RS232>(forms::AppServices{dir.path(), &dialogs, [] {}});
-        window->Form_Load();
-        window->show();
-        runEventsFor(200);  // the first activation is queued by the show
-    }
-
-    serial::SerialTab& tab() { return window->serialTab(); }
-
-    static void press(forms::CommandButton* button)
-    {
-        static_cast<QAbstractButton*>(button->widget())->click();
-    }
-
-    bool open()
-    {
-        if (window->Comm1->PortOpen())
-            press(window->CmdCerrar);
-        window->Text3->setText(QStringLiteral("1"));
-        window->txtNivel->setText(QStringLiteral("1"));
-        window->cbTerm->setText(QStringLiteral("10"));
-        press(window->CmdAbrir);
-        return window->Comm1->PortOpen() && dialogs.msgCalls.isEmpty();
-    }
-};
 
 struct Throughput {
     Stream run;
@@ -291,7 +193,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const qsizetype megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const QByteArray data = randomBytes(megabytes * 1000 * 1000);
+    const QByteArray data = bench::randomBytes(megabytes * 1000 * 1000);
 
     Program program;
     if (!program.pty.isValid() || !program.open()) {
