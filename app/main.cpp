@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/open_files.h"
 
 #include "forms/dialogs.h"
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A server with many clients needs a descriptor for each of them.
+    qv::app::raiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
 

@@ -1,0 +1,321 @@
+// A load generator for TCP servers: N clients on loopback, each in strict
+// request/response (send one message, wait for the whole reply, check it,
+// repeat). Single-threaded, epoll, no Qt, so that it costs the server's
+// machine as little as possible and runs as a process of its own.
+//
+// Usage: load_generator PORT CLIENTS MESSAGE_BYTES REPLY [SECONDS [MAX_ROUND_TRIPS]]
+//   REPLY is the exact reply expected to every message (C escapes \r \n allowed).
+//   The run ends after SECONDS of measuring or after MAX_ROUND_TRIPS, whichever
+//   comes first (0: no bound).
+//
+// Output (stdout, one record a line):
+//   connected <clients> <ms>
+//   tick <ms since start of measuring> <round trips so far>     every 100 ms
+//   done rt=<round trips> wrong=<replies that differ> lost=<requests never answered>
+//        closed=<connections the server closed> ms=<measured time>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string unescape(const char* s)
+{
+    std::string out;
+    for (; *s; ++s) {
+        if (*s == '\\' && s[1]) {
+            ++s;
+            out += *s == 'r' ? '\r' : *s == 'n' ? '\n' : *s == '0' ? '\0' : *s;
+        } else {
+            out += *s;
+        }
+    }
+    return out;
+}
+
+struct Client {
+    int fd = -1;
+    bool connected = false;
+    bool waiting = false;  // a request is out, its reply not complete yet
+    std::string got;       // reply bytes so far
+    std::size_t sentOfRequest = 0;
+};
+
+struct Run {
+    int port = 0;
+    int clients = 0;
+    std::string message;
+    std::string reply;
+    double seconds = 10;
+    long long maxRoundTrips = 0;
+
+    int epoll = -1;
+    std::vector<Client> all;
+    long long roundTrips = 0;
+    long long wrong = 0;
+    long long closed = 0;
+    bool measuring = false;
+    bool stopping = false;
+
+    void watch(int index, unsigned events, int op)
+    {
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.u32 = unsigned(index);
+        epoll_ctl(epoll, op, all[std::size_t(index)].fd, &ev);
+    }
+
+    bool startConnect(int index)
+    {
+        Client& c = all[std::size_t(index)];
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (c.fd < 0)
+            return false;
+        int one = 1;
+        setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(std::uint16_t(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(c.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
+            errno != EINPROGRESS)
+            return false;
+        watch(index, EPOLLOUT, EPOLL_CTL_ADD);
+        return true;
+    }
+
+    // Writes what is left of the current request; false when the peer is gone.
+    bool sendRequest(int index)
+    {
+        Client& c = all[std::size_t(index)];
+        while (c.sentOfRequest < message.size()) {
+            const ssize_t n = ::send(c.fd, message.data() + c.sentOfRequest,
+                                     message.size() - c.sentOfRequest, MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    watch(index, EPOLLIN | EPOLLOUT, EPOLL_CTL_MOD);
+                    return true;
+                }
+                return false;
+            }
+            c.sentOfRequest += std::size_t(n);
+        }
+        watch(index, EPOLLIN, EPOLL_CTL_MOD);
+        return true;
+    }
+
+    void beginRequest(int index)
+    {
+        Client& c = all[std::size_t(index)];
+        c.waiting = true;
+        c.got.clear();
+        c.sentOfRequest = 0;
+        if (!sendRequest(index))
+            drop(index);
+    }
+
+    void drop(int index)
+    {
+        Client& c = all[std::size_t(index)];
+        if (c.fd < 0)
+            return;
+        epoll_ctl(epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+        ::close(c.fd);
+        c.fd = -1;
+        ++closed;
+    }
+
+    void readReply(int index)
+    {
+        Client& c = all[std::size_t(index)];
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n == 0) {
+                drop(index);
+                return;
+            }
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    drop(index);
+                break;
+            }
+            c.got.append(buffer, std::size_t(n));
+        }
+        if (!c.waiting) {
+            if (!c.got.empty())
+                ++wrong;  // bytes nobody asked for
+            c.got.clear();
+            return;
+        }
+        if (c.got.size() < reply.size())
+            return;
+        c.waiting = false;
+        if (c.got != reply)
+            ++wrong;
+        else if (measuring)
+            ++roundTrips;
+        if (!stopping)
+            beginRequest(index);
+    }
+
+    int outstanding() const
+    {
+        int n = 0;
+        for (const Client& c : all)
+            n += c.fd >= 0 && c.waiting;
+        return n;
+    }
+
+    void poll(int timeoutMs)
+    {
+        epoll_event events[256];
+        const int n = epoll_wait(epoll, events, 256, timeoutMs);
+        for (int i = 0; i < n; ++i) {
+            const int index = int(events[i].data.u32);
+            Client& c = all[std::size_t(index)];
+            if (c.fd < 0)
+                continue;
+            if (!c.connected) {
+                int error = 0;
+                socklen_t len = sizeof error;
+                getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &len);
+                if (error != 0) {
+                    drop(index);
+                    continue;
+                }
+                c.connected = true;
+                watch(index, EPOLLIN, EPOLL_CTL_MOD);
+                continue;
+            }
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                readReply(index);
+            if (c.fd >= 0 && (events[i].events & EPOLLOUT) && c.waiting &&
+                c.sentOfRequest < message.size()) {
+                if (!sendRequest(index))
+                    drop(index);
+            }
+        }
+    }
+};
+
+void raiseFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: %s PORT CLIENTS MESSAGE_BYTES REPLY [SECONDS [MAX_ROUND_TRIPS]]\n",
+                     argv[0]);
+        return 2;
+    }
+    raiseFileLimit();
+    Run run;
+    run.port = std::atoi(argv[1]);
+    run.clients = std::atoi(argv[2]);
+    const int size = std::max(2, std::atoi(argv[3]));
+    run.reply = unescape(argv[4]);
+    if (argc > 5)
+        run.seconds = std::atof(argv[5]);
+    if (argc > 6)
+        run.maxRoundTrips = std::atoll(argv[6]);
+    // A printable message of the asked size, ending in a line feed.
+    run.message.assign(std::size_t(size - 1), 'x');
+    std::memcpy(run.message.data(), "hello", std::min<std::size_t>(5, run.message.size()));
+    run.message += '\n';
+
+    run.epoll = epoll_create1(EPOLL_CLOEXEC);
+    run.all.resize(std::size_t(run.clients));
+
+    // Connect in small batches, so that the server's listen backlog is not
+    // overrun (an overrun costs a one-second SYN retry, not a failure).
+    const auto started = Clock::now();
+    int next = 0;
+    auto connectedCount = [&] {
+        int n = 0;
+        for (const Client& c : run.all)
+            n += c.connected && c.fd >= 0;
+        return n;
+    };
+    for (;;) {
+        const int settled = connectedCount() + int(run.closed);
+        if (settled >= run.clients || msSince(started) > 30000)
+            break;
+        for (int inFlight = next - settled; next < run.clients && inFlight < 32; ++inFlight) {
+            if (!run.startConnect(next)) {
+                ::close(run.all[std::size_t(next)].fd);
+                run.all[std::size_t(next)].fd = -1;
+                ++run.closed;
+            }
+            ++next;
+        }
+        run.poll(10);
+    }
+    const int connected = connectedCount();
+    std::printf("connected %d %lld\n", connected, msSince(started));
+    std::fflush(stdout);
+    if (connected < run.clients)
+        return 1;
+
+    for (int i = 0; i < run.clients; ++i)
+        run.beginRequest(i);
+    run.measuring = true;
+    const auto measured = Clock::now();
+    long long lastTick = 0;
+    for (;;) {
+        run.poll(5);
+        const long long ms = msSince(measured);
+        if (ms - lastTick >= 100) {
+            lastTick = ms - ms % 100;
+            std::printf("tick %lld %lld\n", ms, run.roundTrips);
+            std::fflush(stdout);
+        }
+        if (ms >= run.seconds * 1000 || (run.maxRoundTrips && run.roundTrips >= run.maxRoundTrips))
+            break;
+    }
+    const long long measuredMs = msSince(measured);
+    const long long roundTrips = run.roundTrips;
+
+    // Let the requests in flight be answered; what stays unanswered is lost.
+    run.stopping = true;
+    run.measuring = false;
+    const auto drain = Clock::now();
+    while (run.outstanding() > 0 && msSince(drain) < 5000)
+        run.poll(10);
+    std::printf("done rt=%lld wrong=%lld lost=%d closed=%lld ms=%lld\n", roundTrips, run.wrong,
+                run.outstanding(), run.closed, measuredMs);
+    std::fflush(stdout);
+    for (int i = 0; i < run.clients; ++i)
+        if (run.all[std::size_t(i)].fd >= 0)
+            ::close(run.all[std::size_t(i)].fd);
+    return 0;
+}
