@@ -1,8 +1,6 @@
 // Resizing the window and switching tabs.
 #include "app/main_window.h"
 
-#include "net/local_host.h"
-
 namespace qv::app {
 
 namespace {
@@ -37,8 +35,8 @@ void RS232::Form_Resize()
 void RS232::SSTab1_Click(int /*previousTab*/)
 {
     if (SSTab1->tab() == 2) {
-        txtHost->setText(net::localHostName());
-        txtIPLocal->setText(net::localIP());
+        txtHost->setText((*Socket)(0).LocalHostName());
+        txtIPLocal->setText((*Socket)(0).LocalIP());
     }
 }
 

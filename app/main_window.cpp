@@ -54,11 +54,16 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
     resize(forms::twipsToPixels(10350), forms::twipsToPixels(7875));
     buildControls();
     buildSerialTab(std::move(serialBackend));
+    buildServerTab();
     wireEvents();
     buildClientTab();
 }
 
-RS232::~RS232() = default;
+RS232::~RS232()
+{
+    // No socket event may reach the server tab while the window comes down.
+    Socket->disconnect(this);
+}
 
 void RS232::dispatch(const char* handler, const std::function<void()>& body)
 {

@@ -13,7 +13,9 @@
 #include "lang/lang_table.h"
 #include "net/client_tab.h"
 #include "net/pending_connections.h"
+#include "net/server_tab.h"
 #include "net/socket.h"
+#include "net/socket_array.h"
 #include "serial/backend.h"
 #include "serial/comm.h"
 #include "serial/serial_tab.h"
@@ -57,6 +59,7 @@ public:
     QString lang(int block, int entry) const { return m_language.text(block, entry); }
     serial::SerialTab& serialTab() { return *m_serial; }
     net::ClientTab& clientTab() { return *m_client; }
+    net::ServerTab& serverTab() { return *m_server; }
 
     // The controls, by their design names.
     forms::TabControl* SSTab1;
@@ -132,6 +135,7 @@ public:
     // Components without a visible form.
     serial::Comm* Comm1;
     net::Socket* Winsock1;
+    net::SocketArray* Socket;  // Socket(0) listens, Socket(n) serves connection n
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -140,6 +144,8 @@ protected:
 private:
     void buildControls();
     void buildSerialTab(std::unique_ptr<serial::SerialBackend> backend);
+    // Builds Socket(n) and the server tab and routes their events (server_wiring.cpp).
+    void buildServerTab();
     void wireEvents();
     // Builds Winsock1 and the client tab and routes their events (client_wiring.cpp).
     void buildClientTab();
@@ -154,6 +160,7 @@ private:
     // Connection requests waiting for an element to accept them, shared by every socket.
     net::PendingConnections m_socketRequests;
     std::unique_ptr<net::ClientTab> m_client;
+    std::unique_ptr<net::ServerTab> m_server;
 };
 
 }  // namespace qv::app

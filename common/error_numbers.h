@@ -12,6 +12,11 @@ inline constexpr int kErrTypeMismatch = 13;  // a text that is not a number
 inline constexpr int kErrInvalidValue = 380;  // a property value it cannot use
 inline constexpr int kErrReadOnly = 383;      // a property that cannot be set that way
 
+// Indexed sets of controls.
+inline constexpr int kErrNoSuchElement = 340;  // no element at that index
+inline constexpr int kErrAlreadyLoaded = 360;  // an element is loaded there already
+inline constexpr int kErrCannotUnload = 362;   // the element that exists with the window
+
 // The serial component.
 inline constexpr int kErrPortNotFound = 8002;  // no such device
 inline constexpr int kErrPortInUse = 8005;     // open already, or busy elsewhere

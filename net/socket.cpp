@@ -1,5 +1,6 @@
 #include "net/socket.h"
 
+#include "net/listener.h"
 #include "net/local_host.h"
 #include "net/socket_errors.h"
 
@@ -63,6 +64,14 @@ void Socket::setRemotePort(qint32 port)
 
 void Socket::setLocalPort(qint32 port)
 {
+    if (m_state != state::kClosed && port == m_localPort)
+        return;  // nothing changes
+    if (m_state == state::kListening)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral("Cannot use local port %1: already listening on local "
+                                         "port %2")
+                              .arg(port)
+                              .arg(m_localPort));
     if (m_state != state::kClosed)
         throw socketError(kErrInvalidOperation,
                           QStringLiteral("LocalPort cannot change while the socket is in use "
@@ -104,13 +113,16 @@ void Socket::Connect()
 void Socket::Listen()
 {
     const QString where = QStringLiteral("local port %1").arg(m_localPort);
+    if (m_state == state::kListening)
+        throw socketError(kErrInvalidOperation,
+                          QStringLiteral("Already listening on %1").arg(where));
     if (m_state != state::kClosed)
         throw socketError(kErrInvalidOperation,
                           QStringLiteral("Cannot listen on %1: the socket is not closed (state %2)")
                               .arg(where)
                               .arg(m_state));
-    auto* server = new QTcpServer(this);
-    if (!server->listen(QHostAddress::Any, quint16(m_localPort))) {
+    auto* server = new Listener(this);
+    if (!server->listenOn(quint16(m_localPort))) {
         const SocketFailure failure =
             socketFailure(server->serverError(), where, server->errorString());
         delete server;
@@ -160,7 +172,7 @@ void Socket::Close()
     if (m_server) {
         // Requests taken in and not accepted die with the listener.
         m_server->disconnect(this);
-        m_server->close();
+        m_server->stop();
         m_server->deleteLater();
         m_server = nullptr;
     }

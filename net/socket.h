@@ -42,10 +42,11 @@
 
 #include <functional>
 
-class QTcpServer;
 class QTcpSocket;
 
 namespace qv::net {
+
+class Listener;
 
 // The values of State().
 namespace state {
@@ -114,7 +115,7 @@ private:
 
     PendingConnections& m_requests;
     QTcpSocket* m_socket = nullptr;
-    QTcpServer* m_server = nullptr;
+    Listener* m_server = nullptr;
     qint16 m_state = state::kClosed;
     QString m_remoteHost;
     qint32 m_remotePort = 0;

@@ -357,7 +357,7 @@ void TestSocket::refusedCalls_data()
         << listening << Act([](Socket& s) { s.Listen(); }) << kErrInvalidOperation << "local port";
     QTest::newRow("local port while listening")
         << listening << Act([](Socket& s) { s.setLocalPort(5000); }) << kErrInvalidOperation
-        << "LocalPort";
+        << "local port 5000";
     QTest::newRow("connect while listening") << listening << Act([](Socket& s) {
         s.setRemoteHost(QStringLiteral("127.0.0.1"));
         s.setRemotePort(9);

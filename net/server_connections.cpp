@@ -1,0 +1,70 @@
+// Listening, and the connections coming and going.
+#include "net/server_tab.h"
+
+#include "common/log_line.h"
+#include "common/numeric.h"
+
+#include <QWidget>
+
+namespace qv::net {
+
+ServerTab::ServerTab(const ServerControls& controls, SocketArray& sockets,
+                     const lang::Language& language, const forms::AppServices& services,
+                     QWidget& window, qint16 maxConnections)
+    : m_c(controls), m_sockets(sockets), m_language(language), m_services(services),
+      m_window(window), m_maxConnections(maxConnections)
+{
+    Q_ASSERT(m_services.clock);
+}
+
+void ServerTab::log(const QString& body)
+{
+    m_c.txtServerMsg->prependText(logLine(*m_services.clock, body));
+}
+
+void ServerTab::cmdEscuchar_Click()
+{
+    m_c.txtHost->setText(m_sockets(0).LocalHostName());
+    m_c.txtIPLocal->setText(m_sockets(0).LocalIP());
+    m_sockets(0).setLocalPort(wholeTextToInt32(m_c.txtTCPLocal->text()));
+    log(lang(72, 36) + u' ' + QString::number(m_sockets(0).LocalPort()));
+    m_sockets(0).Listen();
+}
+
+void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)
+{
+    const QString id = QString::number(requestId);
+    log(lang(72, 37) + u' ' + id + u' ' + lang(72, 41) + u' ' + m_sockets(index).RemoteHostIP());
+    if (index != 0)
+        return;
+    // The count is 16-bit: at its top, further requests are refused.
+    if (m_socketCount >= m_maxConnections) {
+        m_sockets.Refuse(requestId);
+        return;
+    }
+    m_socketCount = qint16(m_socketCount + 1);
+    m_c.txtConnections->setText(QString::number(m_socketCount));
+    const qint16 element = elementFor(m_socketCount);
+    m_sockets.Load(element);
+    m_sockets(element).setLocalPort(0);
+    m_sockets(element).Accept(requestId);
+    log(lang(72, 38) + u' ' + id + u' ' + lang(72, 41) + u' ' + m_sockets(0).RemoteHostIP());
+}
+
+qint16 ServerTab::elementFor(qint16 named) const
+{
+    if (!m_sockets.isLoaded(named))
+        return named;
+    return m_sockets.lowestFree();
+}
+
+void ServerTab::Socket_Close(qint16 index)
+{
+    log(lang(72, 39) + u' ' + m_sockets(index).RemoteHostIP());
+    m_sockets(index).Close();
+    m_sockets.Unload(index);
+    m_socketCount = qint16(m_socketCount - 1);
+    m_c.txtConnections->setText(QString::number(m_socketCount));
+}
+
+}  // namespace qv::net

@@ -1,0 +1,57 @@
+// Every arrival logged and answered, and the reply sent by hand.
+#include "net/server_tab.h"
+
+#include "common/blanks.h"
+#include "common/codes.h"
+#include "common/error.h"
+#include "common/numeric.h"
+#include "forms/dialogs.h"
+#include "forms/events.h"
+
+#include <QWidget>
+
+namespace qv::net {
+
+QString ServerTab::outgoingText() const
+{
+    return ExpandCodes(trimBlanks(m_c.txtResponse->text()).toString());
+}
+
+qint16 ServerTab::targetElement() const
+{
+    return wholeTextToInt16(m_c.txtSocket->text());
+}
+
+void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
+{
+    const QString data = m_sockets(index).GetData();
+    log(lang(72, 40) + u' ' + data + u' ' + lang(72, 41) + u' ' + m_sockets(index).RemoteHostIP());
+    log(lang(72, 42) + u' ' + m_c.txtResponse->text() + QStringLiteral(" a ") +
+        m_sockets(index).RemoteHostIP());
+    // A peer that has gone meanwhile gets no reply; its Close event follows.
+    if (m_sockets(index).State() == state::kConnected)
+        m_sockets(index).SendData(outgoingText());
+}
+
+void ServerTab::cmdSrvEnviar_Click()
+{
+    sendStep([this] {
+        log(lang(72, 43) + u' ' + m_c.txtResponse->text() + u' ' + lang(72, 44) + u' ' +
+            m_sockets(targetElement()).RemoteHostIP());
+    });
+    sendStep([this] { m_sockets(targetElement()).SendData(outgoingText()); });
+}
+
+void ServerTab::sendStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const PlatformError& error) {
+        m_services.dialogs->msgBox(forms::trappedErrorText(m_window.objectName(),
+                                                           QStringLiteral("cmdSrvEnviar"), u"\n",
+                                                           error),
+                                   forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
+    }
+}
+
+}  // namespace qv::net

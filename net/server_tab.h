@@ -1,0 +1,73 @@
+#pragma once
+
+#include "forms/services.h"
+#include "forms/text_box.h"
+#include "lang/lang_table.h"
+#include "net/socket_array.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv::net {
+
+// The server tab's controls, handed over by the window (filled by name).
+struct ServerControls {
+    forms::TextBox* txtHost;         // the local host name, filled by the listen button
+    forms::TextBox* txtIPLocal;      // the local address, filled by the listen button
+    forms::TextBox* txtTCPLocal;     // the port to listen on
+    forms::TextBox* txtConnections;  // how many connections are open
+    forms::TextBox* txtResponse;     // the reply to every arrival, as the user typed it
+    forms::TextBox* txtSocket;       // the element that the send button writes to
+    forms::TextBox* txtServerMsg;    // the server log, newest line first
+};
+
+// The TCP server: listening on Socket(0), one element for each accepted
+// connection, the log, the automatic reply to every arrival and the manual
+// send. SocketCount is the number of open connections and names the element
+// of the newest one.
+class ServerTab : public QObject {
+    Q_OBJECT
+public:
+    // `maxConnections` bounds SocketCount (a 16-bit count); requests beyond it
+    // are refused.
+    ServerTab(const ServerControls& controls, SocketArray& sockets, const lang::Language& language,
+              const forms::AppServices& services, QWidget& window,
+              qint16 maxConnections = SocketArray::kMaxIndex);
+
+    // Listening and connections.
+    void cmdEscuchar_Click();
+    void Socket_ConnectionRequest(qint16 index, qint32 requestId);
+    void Socket_Close(qint16 index);
+    // Arrivals and the manual send.
+    void Socket_DataArrival(qint16 index, qint32 bytesTotal);
+    void cmdSrvEnviar_Click();
+
+    qint16 SocketCount() const { return m_socketCount; }
+
+private:
+    // The element a new connection gets: the one SocketCount names, or the
+    // lowest free one while that one still serves an older connection.
+    qint16 elementFor(qint16 named) const;
+    // What the server sends: txtResponse without its outer blanks, expanded.
+    QString outgoingText() const;
+    // The element number typed in txtSocket.
+    qint16 targetElement() const;
+    // Runs one step of the manual send; a failure is shown and the next step follows.
+    void sendStep(const std::function<void()>& step);
+    void log(const QString& body);
+    QString lang(int block, int entry) const { return m_language.text(block, entry); }
+
+    ServerControls m_c;
+    SocketArray& m_sockets;  // Socket(n)
+    const lang::Language& m_language;
+    forms::AppServices m_services;
+    QWidget& m_window;
+    const qint16 m_maxConnections;
+    qint16 m_socketCount = 0;
+};
+
+}  // namespace qv::net

@@ -1,0 +1,124 @@
+#include "net/socket_array.h"
+
+#include "common/error_numbers.h"
+#include "net/socket_errors.h"
+
+#include <QTcpSocket>
+
+namespace qv::net {
+
+SocketArray::SocketArray(PendingConnections& requests, QObject* parent)
+    : QObject(parent), m_requests(requests)
+{
+    create(0);
+}
+
+SocketArray::~SocketArray()
+{
+    // The elements go with the set, not later with its QObject children.
+    for (Socket*& element : m_elements)
+        delete std::exchange(element, nullptr);
+}
+
+bool SocketArray::isLoaded(qint16 index) const
+{
+    return index >= 0 && std::size_t(index) < m_elements.size() &&
+           m_elements[std::size_t(index)] != nullptr;
+}
+
+Socket& SocketArray::operator()(qint16 index) const
+{
+    if (!isLoaded(index))
+        throw socketError(kErrNoSuchElement,
+                          QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+    return *m_elements[std::size_t(index)];
+}
+
+void SocketArray::Load(qint16 index)
+{
+    if (index < 0)
+        throw socketError(kErrNoSuchElement,
+                          QStringLiteral("Control array element '%1' doesn't exist").arg(index));
+    if (isLoaded(index))
+        throw socketError(kErrAlreadyLoaded,
+                          QStringLiteral("Object already loaded: element %1").arg(index));
+    create(index);
+}
+
+void SocketArray::Unload(qint16 index)
+{
+    if (index == 0)
+        throw socketError(kErrCannotUnload,
+                          QStringLiteral("Can't unload element 0: it exists with the window"));
+    Socket* element = &(*this)(index);
+    m_elements[std::size_t(index)] = nullptr;
+    --m_count;
+    element->disconnect(this);
+    element->Close();
+    element->deleteLater();
+}
+
+qint16 SocketArray::lowestFree() const
+{
+    for (std::size_t i = 1; i <= std::size_t(kMaxIndex); ++i) {
+        if (i >= m_elements.size() || m_elements[i] == nullptr)
+            return qint16(i);
+    }
+    return -1;
+}
+
+void SocketArray::Refuse(qint32 requestId)
+{
+    const PendingConnections::Request request = m_requests.take(requestId);
+    if (QTcpSocket* socket = request.socket.data()) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void SocketArray::create(qint16 index)
+{
+    if (m_elements.size() <= std::size_t(index))
+        m_elements.resize(std::size_t(index) + 1, nullptr);
+    auto* element = new Socket(m_requests, this);
+    element->setObjectName(QStringLiteral("Socket(%1)").arg(index));
+    m_elements[std::size_t(index)] = element;
+    ++m_count;
+    forward(index, element);
+}
+
+// Each event goes out with the element's index, and only while the element is
+// still the one loaded at that index.
+void SocketArray::forward(qint16 index, Socket* element)
+{
+    const auto live = [this, index, element] {
+        return std::size_t(index) < m_elements.size() && m_elements[std::size_t(index)] == element;
+    };
+    connect(element, &Socket::ConnectionRequest, this, [this, live, index](qint32 requestId) {
+        if (live())
+            emit ConnectionRequest(index, requestId);
+    });
+    connect(element, &Socket::DataArrival, this, [this, live, index](qint32 bytesTotal) {
+        if (live())
+            emit DataArrival(index, bytesTotal);
+    });
+    connect(element, &Socket::Closed, this, [this, live, index] {
+        if (live())
+            emit Closed(index);
+    });
+    connect(element, &Socket::Connected, this, [this, live, index] {
+        if (live())
+            emit Connected(index);
+    });
+    connect(element, &Socket::SendComplete, this, [this, live, index] {
+        if (live())
+            emit SendComplete(index);
+    });
+    connect(element, &Socket::Error, this,
+            [this, live, index](qint32 number, const QString& description) {
+                if (live())
+                    emit Error(index, number, description);
+            });
+}
+
+}  // namespace qv::net

@@ -1,0 +1,348 @@
+#include "common/error.h"
+#include "common/error_numbers.h"
+#include "net/socket_array.h"
+#include "net/socket_errors.h"
+#include "tests/support/loopback_client.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace qv;
+using net::SocketArray;
+using test::LoopbackClient;
+
+namespace {
+
+// Socket(0) listening on a port of the system's choosing.
+struct Listening {
+    net::PendingConnections registry;
+    SocketArray Socket{registry};
+    QSignalSpy requests{&Socket, &SocketArray::ConnectionRequest};
+    QSignalSpy arrivals{&Socket, &SocketArray::DataArrival};
+    QSignalSpy closes{&Socket, &SocketArray::Closed};
+
+    Listening()
+    {
+        Socket(0).setLocalPort(0);
+        Socket(0).Listen();
+    }
+    quint16 port() { return quint16(Socket(0).LocalPort()); }
+
+    // Waits for the next request and returns its identifier (0: none came).
+    qint32 nextRequest(int seen)
+    {
+        if (!QTest::qWaitFor([&] { return requests.size() > seen; }, 5000))
+            return 0;
+        return requests.at(seen).at(1).toInt();
+    }
+
+    // Element `element` takes the next request in; false when none came.
+    bool acceptNext(int seen, qint16 element = 1)
+    {
+        const qint32 id = nextRequest(seen);
+        if (id <= 0)
+            return false;
+        Socket.Load(element);
+        Socket(element).Accept(id);
+        return true;
+    }
+};
+
+int errorNumber(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const PlatformError& error) {
+        return error.number;
+    }
+    return 0;
+}
+
+}  // namespace
+
+class SocketArrayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void requestAcceptAndTalk();
+    void identifiersAreNeverReused();
+    void indexErrors();
+    void lowestFree();
+    void destroyInsideClose_data();
+    void destroyInsideClose();
+    void reloadedIndexGetsOnlyItsOwnEvents();
+    void refusedRequestIsDisconnected();
+    void portInUse();
+    void peerGoneInTheMiddleOfAReply();
+    void outOfDescriptorsGoesOnServing();
+};
+
+void SocketArrayTest::requestAcceptAndTalk()
+{
+    Listening l;
+    LoopbackClient client(l.port());
+    const qint32 id = l.nextRequest(0);
+    QVERIFY(id > 0);
+    QCOMPARE(l.requests.at(0).at(0).value<qint16>(), qint16(0));
+    QCOMPARE(l.Socket(0).RemoteHostIP(), QStringLiteral("127.0.0.1"));
+
+    l.Socket.Load(1);
+    QCOMPARE(l.Socket.count(), 2);
+    l.Socket(1).Accept(id);
+    QCOMPARE(l.Socket(1).State(), net::state::kConnected);
+    QCOMPARE(l.Socket(1).RemoteHostIP(), QStringLiteral("127.0.0.1"));
+
+    client.send(QByteArray("hello\0\xff", 7));
+    QTRY_COMPARE(l.arrivals.size(), 1);
+    QCOMPARE(l.arrivals.at(0).at(0).value<qint16>(), qint16(1));
+    QCOMPARE(l.Socket(1).GetData(), QString::fromLatin1("hello\0\xff", 7));
+
+    l.Socket(1).SendData(QStringLiteral("OK\r"));
+    QVERIFY(client.waitForReceived(3));
+    QCOMPARE(client.received(), QByteArray("OK\r"));
+
+    client.hangUp();
+    QTRY_COMPARE(l.closes.size(), 1);
+    QCOMPARE(l.closes.at(0).at(0).value<qint16>(), qint16(1));
+    QCOMPARE(l.Socket(1).RemoteHostIP(), QStringLiteral("127.0.0.1"));
+}
+
+// A native descriptor is reused as soon as it is free; the identifiers are not.
+void SocketArrayTest::identifiersAreNeverReused()
+{
+    Listening l;
+    std::set<qint32> ids;
+    for (int i = 0; i < 20; ++i) {
+        auto client = std::make_unique<LoopbackClient>(l.port());
+        const qint32 id = l.nextRequest(i);
+        QVERIFY(id > 0);
+        QVERIFY2(ids.insert(id).second, qPrintable(QString::number(id)));
+        l.Socket.Load(1);
+        l.Socket(1).Accept(id);
+        client->hangUp();
+        QTRY_COMPARE(l.closes.size(), i + 1);
+        l.Socket(1).Close();
+        l.Socket.Unload(1);
+    }
+    // An identifier taken once cannot be accepted twice.
+    l.Socket.Load(1);
+    QCOMPARE(errorNumber([&] { l.Socket(1).Accept(*ids.begin()); }), kErrInvalidArgument);
+}
+
+void SocketArrayTest::indexErrors()
+{
+    net::PendingConnections registry;
+    SocketArray Socket(registry);
+    QCOMPARE(Socket.count(), 1);
+    QCOMPARE(errorNumber([&] { Socket(5); }), kErrNoSuchElement);
+    QCOMPARE(errorNumber([&] { Socket(-1); }), kErrNoSuchElement);
+    QCOMPARE(errorNumber([&] { Socket.Unload(5); }), kErrNoSuchElement);
+    QCOMPARE(errorNumber([&] { Socket.Unload(0); }), kErrCannotUnload);
+    QCOMPARE(errorNumber([&] { Socket.Load(0); }), kErrAlreadyLoaded);
+    Socket.Load(3);
+    QCOMPARE(errorNumber([&] { Socket.Load(3); }), kErrAlreadyLoaded);
+    QCOMPARE(Socket(3).State(), net::state::kClosed);
+    QCOMPARE(Socket(3).LocalPort(), 0);
+    Socket.Unload(3);
+    QCOMPARE(errorNumber([&] { Socket(3); }), kErrNoSuchElement);
+    QCOMPARE(Socket.count(), 1);
+}
+
+void SocketArrayTest::lowestFree()
+{
+    net::PendingConnections registry;
+    SocketArray Socket(registry);
+    QCOMPARE(Socket.lowestFree(), qint16(1));
+    for (qint16 i : {1, 2, 3})
+        Socket.Load(i);
+    QCOMPARE(Socket.lowestFree(), qint16(4));
+    Socket.Unload(2);
+    QCOMPARE(Socket.lowestFree(), qint16(2));
+    Socket.Unload(1);
+    QCOMPARE(Socket.lowestFree(), qint16(1));
+    Socket.Load(SocketArray::kMaxIndex);
+    QCOMPARE(Socket.lowestFree(), qint16(1));
+}
+
+// The element is closed and unloaded inside its own Close event, as the
+// server does; whatever the peer did before, nothing of the element is
+// delivered afterwards and its memory goes once the event loop has it back.
+void SocketArrayTest::destroyInsideClose_data()
+{
+    QTest::addColumn<bool>("dataFirst");
+    QTest::addColumn<bool>("closeBeforeAccept");
+    QTest::newRow("close") << false << false;
+    QTest::newRow("data, then close") << true << false;
+    QTest::newRow("close before the accept") << false << true;
+    QTest::newRow("data and close before the accept") << true << true;
+}
+
+void SocketArrayTest::destroyInsideClose()
+{
+    QFETCH(bool, dataFirst);
+    QFETCH(bool, closeBeforeAccept);
+    Listening l;
+    QPointer<net::Socket> element;
+    QList<QString> events;
+    connect(&l.Socket, &SocketArray::DataArrival, this, [&](qint16 index, qint32) {
+        events << QStringLiteral("data %1 %2").arg(index).arg(l.Socket(index).GetData());
+    });
+    connect(&l.Socket, &SocketArray::Closed, this, [&](qint16 index) {
+        events << QStringLiteral("close %1 %2").arg(index).arg(l.Socket(index).RemoteHostIP());
+        l.Socket(index).Close();
+        l.Socket.Unload(index);
+        QVERIFY(!l.Socket.isLoaded(index));
+    });
+
+    LoopbackClient client(l.port());
+    const qint32 id = l.nextRequest(0);
+    QVERIFY(id > 0);
+    auto peerActs = [&] {
+        if (dataFirst)
+            client.send("bye");
+        client.hangUp();
+        QVERIFY(client.waitDisconnected());
+    };
+    if (closeBeforeAccept) {
+        peerActs();
+        QTest::qWait(50);  // let the hang-up reach the waiting connection
+    }
+    l.Socket.Load(1);
+    element = &l.Socket(1);
+    l.Socket(1).Accept(id);
+    if (!closeBeforeAccept)
+        peerActs();
+
+    QTRY_COMPARE(events.size(), dataFirst ? 2 : 1);
+    if (dataFirst)
+        QCOMPARE(events.at(0), QStringLiteral("data 1 bye"));
+    QCOMPARE(events.last(), QStringLiteral("close 1 127.0.0.1"));
+    QTRY_VERIFY(element.isNull());
+    QTest::qWait(50);
+    QCOMPARE(events.size(), dataFirst ? 2 : 1);
+}
+
+// An index loaded again at once (the server's next connection) hears only
+// from its new element.
+void SocketArrayTest::reloadedIndexGetsOnlyItsOwnEvents()
+{
+    Listening l;
+    LoopbackClient first(l.port());
+    QVERIFY(l.acceptNext(0));
+    first.send("old");
+    QTRY_COMPARE(l.arrivals.size(), 1);
+    // More is on its way to the old element when it goes.
+    first.send("more");
+    QVERIFY(first.socket().waitForBytesWritten(1000));
+    l.Socket.Unload(1);
+
+    LoopbackClient second(l.port());
+    QVERIFY(l.acceptNext(1));
+    second.send("new");
+    QTRY_COMPARE(l.arrivals.size(), 2);
+    QCOMPARE(l.Socket(1).GetData(), QStringLiteral("new"));
+    QVERIFY(first.waitDisconnected());
+    QTest::qWait(50);
+    QCOMPARE(l.arrivals.size(), 2);
+    QCOMPARE(l.closes.size(), 0);
+}
+
+void SocketArrayTest::refusedRequestIsDisconnected()
+{
+    Listening l;
+    LoopbackClient client(l.port());
+    const qint32 id = l.nextRequest(0);
+    QVERIFY(client.waitConnected());
+    l.Socket.Refuse(id);
+    QVERIFY(client.waitDisconnected());
+    l.Socket.Load(1);
+    QCOMPARE(errorNumber([&] { l.Socket(1).Accept(id); }), kErrInvalidArgument);
+    l.Socket.Refuse(id);  // nothing left to refuse
+}
+
+void SocketArrayTest::portInUse()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::Any, 0));
+    net::PendingConnections registry;
+    SocketArray Socket(registry);
+    Socket(0).setLocalPort(taken.serverPort());
+    try {
+        Socket(0).Listen();
+        QFAIL("listened on a taken port");
+    } catch (const PlatformError& error) {
+        QCOMPARE(error.number, kErrAddressInUse);
+        QVERIFY2(error.description.contains(QString::number(taken.serverPort())),
+                 qPrintable(error.description));
+    }
+    // It goes on: another port listens.
+    Socket(0).setLocalPort(0);
+    Socket(0).Listen();
+    QCOMPARE(Socket(0).State(), net::state::kListening);
+}
+
+// The peer hangs up while a large reply is still going out: the element
+// reports the close and goes without a fault.
+void SocketArrayTest::peerGoneInTheMiddleOfAReply()
+{
+    Listening l;
+    auto client = std::make_unique<LoopbackClient>(l.port());
+    QVERIFY(l.acceptNext(0));
+    connect(&l.Socket, &SocketArray::Closed, this, [&](qint16 index) {
+        l.Socket(index).Close();
+        l.Socket.Unload(index);
+    });
+    l.Socket(1).SendData(QString(8 << 20, u'x'));
+    QVERIFY(client->waitForReceived(1));
+    client->socket().abort();
+    client.reset();
+    QTRY_COMPARE(l.closes.size(), 1);
+    QVERIFY(!l.Socket.isLoaded(1));
+    QCOMPARE(l.Socket.count(), 1);
+}
+
+// With every descriptor taken, the system cannot hand the listener a new
+// connection: the connections already made are served on, the listener does
+// not spin on the refusal, and it takes the waiting client in once
+// descriptors are free again.
+void SocketArrayTest::outOfDescriptorsGoesOnServing()
+{
+    Listening l;
+    LoopbackClient served(l.port());
+    QVERIFY(l.acceptNext(0));
+
+    std::vector<std::unique_ptr<QFile>> taken;
+    for (;;) {
+        auto file = std::make_unique<QFile>(QStringLiteral("/dev/null"));
+        if (!file->open(QIODevice::ReadOnly))
+            break;
+        taken.push_back(std::move(file));
+    }
+    QVERIFY(!taken.empty());
+    taken.pop_back();  // the last one is for the client's own socket
+    LoopbackClient waiting(l.port());
+    QVERIFY(waiting.waitConnected());  // the system completes it in the backlog
+
+    const std::clock_t cpuBefore = std::clock();
+    QTest::qWait(500);
+    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    QCOMPARE(l.requests.size(), 1);
+    QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms of CPU in 500 ms").arg(cpuMs)));
+
+    served.send("ping");
+    QTRY_COMPARE(l.arrivals.size(), 1);
+    QCOMPARE(l.Socket(1).GetData(), QStringLiteral("ping"));
+
+    taken.clear();
+    QVERIFY(l.nextRequest(1) > 0);
+}
+
+QTEST_GUILESS_MAIN(SocketArrayTest)
+#include "tst_socket_array.moc"
