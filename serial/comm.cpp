@@ -12,6 +12,8 @@ namespace {
 
 // How often the modem lines and error counts are asked for while open.
 constexpr int kLinePollMs = 50;
+// The most events of one kind that one look at the line raises.
+constexpr quint32 kMaxEventsPerLook = 64;
 
 }  // namespace
 
@@ -123,6 +125,8 @@ void Comm::setPortOpen(bool open)
     config.handshake = Handshake(m_handshaking);
     m_backend->open(config);
     m_open = true;
+    m_pending.clear();
+    m_receivePending = false;
     m_in.clear();
     m_in.reserve(m_inBufferSize);
     m_haveStatus = false;
@@ -198,28 +202,39 @@ void Comm::pollLines()
     if (!std::exchange(m_haveStatus, true))
         return;  // the first look only learns where the line stands
 
-    if (lines.cts != oldLines.cts)
-        raise(ev::kCts);
-    if (lines.dsr != oldLines.dsr)
-        raise(ev::kDsr);
-    if (lines.cd != oldLines.cd)
-        raise(ev::kCd);
-    if (lines.ring && !oldLines.ring)
-        raise(ev::kRing);
-    if (counts.breaks != oldCounts.breaks)
-        raise(ev::kBreak);
-    if (counts.framing != oldCounts.framing)
-        raise(ev::kFrame);
-    if (counts.overruns != oldCounts.overruns)
-        raise(ev::kOverrun);
-    if (counts.bufferOverruns != oldCounts.bufferOverruns)
-        raise(ev::kRxOver);
-    if (counts.parity != oldCounts.parity)
-        raise(ev::kRxParity);
+    // The counters tell how many of each kind came since the last look, not
+    // in what order, so the events of one look come kind by kind: CTS, DSR,
+    // CD, ring, then break, framing, overrun, receive overflow, parity.
+    const bool counted = status.counts.has_value();
+    const auto changes = [&](bool was, bool is, quint32 LineCounts::*count) {
+        const quint32 countedChanges = counted ? counts.*count - oldCounts.*count : 0;
+        return std::max<quint32>(countedChanges, was != is ? 1 : 0);
+    };
+    raiseCounted(ev::kCts, changes(oldLines.cts, lines.cts, &LineCounts::ctsChanges));
+    raiseCounted(ev::kDsr, changes(oldLines.dsr, lines.dsr, &LineCounts::dsrChanges));
+    raiseCounted(ev::kCd, changes(oldLines.cd, lines.cd, &LineCounts::cdChanges));
+    // A ring is raised as it starts: of n changes from a line that was off,
+    // (n + 1) / 2 were rises; from one that was on, n / 2.
+    const quint32 ringChanges = changes(oldLines.ring, lines.ring, &LineCounts::ringChanges);
+    raiseCounted(ev::kRing, oldLines.ring ? ringChanges / 2 : (ringChanges + 1) / 2);
+    raiseCounted(ev::kBreak, counts.breaks - oldCounts.breaks);
+    raiseCounted(ev::kFrame, counts.framing - oldCounts.framing);
+    raiseCounted(ev::kOverrun, counts.overruns - oldCounts.overruns);
+    raiseCounted(ev::kRxOver, counts.bufferOverruns - oldCounts.bufferOverruns);
+    raiseCounted(ev::kRxParity, counts.parity - oldCounts.parity);
+}
+
+void Comm::raiseCounted(qint16 code, quint32 times)
+{
+    // A storm of errors cannot flood the program: the rest of it is dropped.
+    for (quint32 i = 0; i < std::min(times, kMaxEventsPerLook); ++i)
+        raise(code);
 }
 
 void Comm::raise(qint16 code)
 {
+    if (!m_open)
+        return;  // a handler closed the port; what was still to come is moot
     if (code == ev::kReceive) {
         // One waiting receive event covers everything that has come in.
         if (m_receivePending)

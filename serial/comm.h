@@ -77,6 +77,7 @@ private:
     void onLost();
     void pollLines();
     void raise(qint16 code);
+    void raiseCounted(qint16 code, quint32 times);
     void requireClosed(const char* what) const;
     void requireOpen() const;
 

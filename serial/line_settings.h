@@ -38,9 +38,11 @@ struct ModemLines {
     bool operator==(const ModemLines&) const = default;
 };
 
-// The device's running counts of line events and errors.
+// The device's running counts of modem-line changes (each change either
+// way; some devices count a ring only as it ends), line events and errors.
 struct LineCounts {
     quint32 breaks = 0, framing = 0, overruns = 0, bufferOverruns = 0, parity = 0;
+    quint32 ctsChanges = 0, dsrChanges = 0, cdChanges = 0, ringChanges = 0;
     bool operator==(const LineCounts&) const = default;
 };
 

@@ -16,9 +16,15 @@ LineStatus readLineStatus(qintptr handle)
     }
     serial_icounter_struct icount{};
     if (::ioctl(fd, TIOCGICOUNT, &icount) == 0) {
-        status.counts =
-            LineCounts{quint32(icount.brk), quint32(icount.frame), quint32(icount.overrun),
-                       quint32(icount.buf_overrun), quint32(icount.parity)};
+        status.counts = LineCounts{.breaks = quint32(icount.brk),
+                                   .framing = quint32(icount.frame),
+                                   .overruns = quint32(icount.overrun),
+                                   .bufferOverruns = quint32(icount.buf_overrun),
+                                   .parity = quint32(icount.parity),
+                                   .ctsChanges = quint32(icount.cts),
+                                   .dsrChanges = quint32(icount.dsr),
+                                   .cdChanges = quint32(icount.dcd),
+                                   .ringChanges = quint32(icount.rng)};
     }
     return status;
 }

@@ -586,9 +586,9 @@ void TestComm::lineEvents_data()
 
     const LineStatus quiet = reported({});
     const ModemLines allUp{true, true, true, true};
+    const LineCounts someCounted{1, 2, 3, 4, 5, 6, 7, 8, 9};
     QTest::newRow("the open only learns")
-        << reported(allUp, LineCounts{1, 2, 3, 4, 5}) << reported(allUp, LineCounts{1, 2, 3, 4, 5})
-        << QList<qint16>{} << true;
+        << reported(allUp, someCounted) << reported(allUp, someCounted) << QList<qint16>{} << true;
     QTest::newRow("CTS on") << quiet << reported({.cts = true}) << QList<qint16>{ev::kCts} << true;
     QTest::newRow("CTS off") << reported({.cts = true}) << quiet << QList<qint16>{ev::kCts}
                              << false;
@@ -598,21 +598,49 @@ void TestComm::lineEvents_data()
                              << false;
     QTest::newRow("ring off") << reported({.ring = true}) << quiet << QList<qint16>{} << false;
 
-    const auto counted = [&](const char* name, LineCounts counts, qint16 code) {
-        QTest::newRow(name) << quiet << reported({}, counts) << QList<qint16>{code} << false;
+    const auto counted = [&](const char* name, LineCounts counts, QList<qint16> codes) {
+        QTest::newRow(name) << quiet << reported({}, counts) << codes << false;
     };
-    counted("break", {.breaks = 1}, ev::kBreak);
-    counted("framing", {.framing = 1}, ev::kFrame);
-    counted("overrun", {.overruns = 2}, ev::kOverrun);
-    counted("buffer overrun", {.bufferOverruns = 1}, ev::kRxOver);
-    counted("parity", {.parity = 1}, ev::kRxParity);
+    counted("break", {.breaks = 1}, {ev::kBreak});
+    counted("framing", {.framing = 1}, {ev::kFrame});
+    counted("overrun", {.overruns = 1}, {ev::kOverrun});
+    counted("buffer overrun", {.bufferOverruns = 1}, {ev::kRxOver});
+    counted("parity", {.parity = 1}, {ev::kRxParity});
+    counted("three framing errors in one look", {.framing = 3}, QList<qint16>(3, ev::kFrame));
+    counted("a storm is cut at 64 a look", {.overruns = 1000}, QList<qint16>(64, ev::kOverrun));
+    // A line that changes and changes back between two looks.
+    counted("CTS on and off", {.ctsChanges = 2}, {ev::kCts, ev::kCts});
+    counted("DSR three times", {.dsrChanges = 3}, QList<qint16>(3, ev::kDsr));
+    counted("a whole ring, both ends counted", {.ringChanges = 2}, {ev::kRing});
+    counted("a whole ring, counted at its end", {.ringChanges = 1}, {ev::kRing});
+    counted("three rings", {.ringChanges = 6}, QList<qint16>(3, ev::kRing));
+    QTest::newRow("a ring ends, counted")
+        << reported({.ring = true}) << reported({}, LineCounts{.ringChanges = 1})
+        << QList<qint16>{} << false;
+    QTest::newRow("a ring starts, not counted")
+        << quiet << reported({.ring = true}) << QList<qint16>{ev::kRing} << false;
+    QTest::newRow("CTS changes three times, counted")
+        << quiet << reported({.cts = true}, LineCounts{.ctsChanges = 3})
+        << QList<qint16>(3, ev::kCts) << true;
 
+    // Within one look: kind by kind, lines before errors.
     QTest::newRow("several at once")
-        << quiet << reported({.cts = true, .cd = true}, LineCounts{.breaks = 1, .parity = 3})
-        << QList<qint16>{ev::kCts, ev::kCd, ev::kBreak, ev::kRxParity} << true;
+        << quiet
+        << reported({.cts = true, .cd = true},
+                    LineCounts{.breaks = 1, .framing = 2, .parity = 3, .dsrChanges = 2})
+        << QList<qint16>{ev::kCts, ev::kDsr, ev::kDsr, ev::kCd, ev::kBreak, ev::kFrame,
+                         ev::kFrame, ev::kRxParity, ev::kRxParity, ev::kRxParity}
+        << true;
     QTest::newRow("lines only")
         << reported({}, std::nullopt) << reported({.dsr = true}, std::nullopt)
         << QList<qint16>{ev::kDsr} << false;
+    QTest::newRow("counts run on from where the open found them")
+        << reported({}, LineCounts{.framing = 4000000000u})
+        << reported({}, LineCounts{.framing = 4000000002u}) << QList<qint16>(2, ev::kFrame)
+        << false;
+    QTest::newRow("a count that wraps around")
+        << reported({}, LineCounts{.parity = 0xFFFFFFFFu}) << reported({}, LineCounts{.parity = 1})
+        << QList<qint16>(2, ev::kRxParity) << false;
 }
 // clang-format on
 

@@ -360,7 +360,8 @@ void SerialTabTest::lineEvents_data()
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("cts");
 
-    // What changes: 0 CTS, 1 DSR, 2 CD, 3 ring, 4.. the counts in order.
+    // What changes: 0 CTS, 1 DSR, 2 CD, 3 ring, 4.. the counts in order, 9
+    // three framing errors, 10 CD twice, all between two looks.
     QTest::newRow("CTS") << 0 << "" << "True";
     QTest::newRow("DSR") << 1 << "9:15:00 74/02/2\r\n" << "";
     QTest::newRow("CD") << 2 << "9:15:00 74/03/2\r\n" << "";
@@ -370,6 +371,10 @@ void SerialTabTest::lineEvents_data()
     QTest::newRow("overrun") << 6 << "9:15:00 74/10/2\r\n" << "";
     QTest::newRow("buffer overflow") << 7 << "9:15:00 74/12/2\r\n" << "";
     QTest::newRow("parity") << 8 << "9:15:00 74/13/2\r\n" << "";
+    QTest::newRow("three framing errors at once")
+        << 9 << "9:15:00 74/09/2\r\n9:15:00 74/09/2\r\n9:15:00 74/09/2\r\n" << "";
+    QTest::newRow("CD on and off at once")
+        << 10 << "9:15:00 74/03/2\r\n9:15:00 74/03/2\r\n" << "";
 }
 // clang-format on
 
@@ -412,6 +417,12 @@ void SerialTabTest::lineEvents()
         break;
     case 8:
         ++counts.parity;
+        break;
+    case 9:
+        counts.framing += 3;
+        break;
+    case 10:
+        counts.cdChanges += 2;
         break;
     }
     if (!log.isEmpty())
