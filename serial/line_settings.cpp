@@ -8,6 +8,18 @@ namespace qv::serial {
 
 namespace {
 
+QString stopBitsText(StopBits stop)
+{
+    switch (stop) {
+    case StopBits::OneAndHalf:
+        return QStringLiteral("1.5");
+    case StopBits::Two:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("1");
+    }
+}
+
 [[noreturn]] void refuse(QStringView text, const QString& why)
 {
     throw commError(kErrInvalidValue,
@@ -51,14 +63,36 @@ LineSettings parseSettings(QStringView text)
 
 QString settingsText(const LineSettings& s)
 {
-    const char* stop = s.stopBits == StopBits::One   ? "1"
-                       : s.stopBits == StopBits::Two ? "2"
-                                                     : "1.5";
     return QStringLiteral("%1,%2,%3,%4")
         .arg(s.baud)
         .arg(QChar::fromLatin1(s.parity))
         .arg(s.dataBits)
-        .arg(QLatin1String(stop));
+        .arg(stopBitsText(s.stopBits));
+}
+
+QStringList framingDifferences(const LineSettings& asked, Handshake askedHandshake,
+                               const DeviceFraming& runs)
+{
+    QStringList differences;
+    const auto differ = [&](const QString& setting, const QString& instead) {
+        differences << QStringLiteral("%1 (it runs %2)").arg(setting, instead);
+    };
+    const LineSettings& got = runs.line;
+    if (got.baud != asked.baud)
+        differ(QStringLiteral("the speed %1").arg(asked.baud), QString::number(got.baud));
+    if (got.parity != asked.parity)
+        differ(QStringLiteral("parity %1").arg(QChar::fromLatin1(asked.parity)),
+               QString(QChar::fromLatin1(got.parity)));
+    if (got.dataBits != asked.dataBits)
+        differ(QStringLiteral("%1 data bits").arg(asked.dataBits), QString::number(got.dataBits));
+    if (got.stopBits != asked.stopBits)
+        differ(QStringLiteral("%1 stop bits").arg(stopBitsText(asked.stopBits)),
+               stopBitsText(got.stopBits));
+    if (runs.handshake != askedHandshake)
+        differ(QStringLiteral("handshaking %1").arg(int(askedHandshake)),
+               runs.handshake ? QString::number(int(*runs.handshake))
+                              : QStringLiteral("a flow control of another kind"));
+    return differences;
 }
 
 }  // namespace qv::serial

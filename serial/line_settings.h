@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -60,5 +61,20 @@ LineSettings parseSettings(QStringView text);
 
 // The text form of settings, "9600,N,8,1".
 QString settingsText(const LineSettings& settings);
+
+// What a device runs, as its operating system holds it.
+struct DeviceFraming {
+    LineSettings line;
+    // Empty when the device runs a flow control that is none of the four
+    // the program sets (DSR/DTR, or only one direction of XON/XOFF).
+    std::optional<Handshake> handshake;
+
+    bool operator==(const DeviceFraming&) const = default;
+};
+
+// Each setting the device runs otherwise than asked, named with what it
+// runs instead: "parity E (it runs N)". Empty when it runs all as asked.
+QStringList framingDifferences(const LineSettings& asked, Handshake askedHandshake,
+                               const DeviceFraming& runs);
 
 }  // namespace qv::serial

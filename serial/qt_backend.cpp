@@ -2,7 +2,7 @@
 
 #include "serial/comm_errors.h"
 #include "serial/line_settings.h"
-#include "serial/os_lines.h"
+#include "serial/os_port.h"
 
 #include <QFileInfo>
 
@@ -43,13 +43,34 @@ QSerialPort::FlowControl qtFlow(Handshake handshake)
     switch (handshake) {
     case Handshake::XonXoff:
         return QSerialPort::SoftwareControl;
-    // QSerialPort cannot combine both kinds; the lines carry the stronger one.
+    // Both kinds: the lines here, XON/XOFF through the operating system.
     case Handshake::RtsCts:
     case Handshake::Both:
         return QSerialPort::HardwareControl;
     default:
         return QSerialPort::NoFlowControl;
     }
+}
+
+// What Qt holds the port to run: on a fresh port, a setting it refused
+// stays at its default and so shows as a difference.
+DeviceFraming qtFraming(const QSerialPort& port, bool xonXoffAdded)
+{
+    static constexpr char kParity[] = {'N', '?', 'E', 'O', 'S', 'M'};  // by QSerialPort::Parity
+    const int parity = int(port.parity());
+    const StopBits stop = port.stopBits() == QSerialPort::TwoStop          ? StopBits::Two
+                          : port.stopBits() == QSerialPort::OneAndHalfStop ? StopBits::OneAndHalf
+                                                                           : StopBits::One;
+    Handshake handshake = Handshake::None;
+    if (port.flowControl() == QSerialPort::HardwareControl)
+        handshake = xonXoffAdded ? Handshake::Both : Handshake::RtsCts;
+    else if (port.flowControl() == QSerialPort::SoftwareControl)
+        handshake = Handshake::XonXoff;
+    return {.line = {.baud = port.baudRate(),
+                     .parity = parity >= 0 && parity < 6 ? kParity[parity] : '?',
+                     .dataBits = int(port.dataBits()),
+                     .stopBits = stop},
+            .handshake = handshake};
 }
 
 QString describe(const PortConfig& config)
@@ -60,10 +81,22 @@ QString describe(const PortConfig& config)
 }  // namespace
 
 QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
+{}
+
+void QtSerialBackend::startFresh()
 {
-    m_port.setReadBufferSize(0);
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialBackend::readyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialBackend::onError);
+    // A QSerialPort keeps the settings of its last use and applies them at
+    // its next open, so that what an open runs would depend on the attempt
+    // before it. The old one may be inside one of its own signals.
+    if (m_port) {
+        m_port->disconnect(this);
+        m_port->close();
+        m_port->deleteLater();
+    }
+    m_port = new QSerialPort(this);
+    m_port->setReadBufferSize(0);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialBackend::readyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, &QtSerialBackend::onError);
 }
 
 void QtSerialBackend::open(const PortConfig& config)
@@ -75,11 +108,12 @@ void QtSerialBackend::open(const PortConfig& config)
         throw commError(kErrPortNotFound,
                         QStringLiteral("The port %1 does not exist").arg(describe(config)));
 #endif
-    m_port.setPortName(config.device);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        const auto error = m_port.error();
-        const QString why = m_port.errorString();
-        m_port.clearError();
+    startFresh();
+    m_port->setPortName(config.device);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        const auto error = m_port->error();
+        const QString why = m_port->errorString();
+        m_port->clearError();
         if (error == QSerialPort::DeviceNotFoundError)
             throw commError(kErrPortNotFound,
                             QStringLiteral("The port %1 does not exist").arg(describe(config)));
@@ -90,59 +124,63 @@ void QtSerialBackend::open(const PortConfig& config)
         throw commError(kErrOpenFailed, QStringLiteral("The port %1 could not be opened: %2")
                                             .arg(describe(config), why));
     }
+
+    // Whatever Qt makes of each setting, the device's own settings decide.
     const LineSettings& line = config.line;
-    apply(m_port.setBaudRate(line.baud), config, QStringLiteral("the baud rate %1").arg(line.baud));
-    apply(m_port.setParity(qtParity(line.parity)), config,
-          QStringLiteral("the parity %1").arg(QChar::fromLatin1(line.parity)));
-    apply(m_port.setDataBits(QSerialPort::DataBits(line.dataBits)), config,
-          QStringLiteral("%1 data bits").arg(line.dataBits));
-    apply(m_port.setStopBits(qtStopBits(line.stopBits)), config,
-          QStringLiteral("the stop bits of %1").arg(settingsText(line)));
+    m_port->setBaudRate(line.baud);
+    m_port->setParity(qtParity(line.parity));
+    m_port->setDataBits(QSerialPort::DataBits(line.dataBits));
+    m_port->setStopBits(qtStopBits(line.stopBits));
     // A device without modem lines (a pseudo-terminal) cannot raise RTS or
     // DTR; that is no reason to refuse the port. They are set before flow
     // control, which may hand RTS to the hardware.
-    m_port.setDataTerminalReady(config.dtr);
-    m_port.setRequestToSend(config.rts);
-    m_port.clearError();
-    apply(m_port.setFlowControl(qtFlow(config.handshake)), config,
-          QStringLiteral("handshaking %1").arg(int(config.handshake)));
-}
+    m_port->setDataTerminalReady(config.dtr);
+    m_port->setRequestToSend(config.rts);
+    m_port->setFlowControl(qtFlow(config.handshake));
+    // Qt's own XON/XOFF resumes on any byte; both kinds at once it lacks.
+    bool xonXoffAdded = false;
+    if (config.handshake == Handshake::XonXoff || config.handshake == Handshake::Both)
+        xonXoffAdded = addXonXoff(m_port->handle()).isEmpty();
+    m_port->clearError();
 
-void QtSerialBackend::apply(bool accepted, const PortConfig& config, const QString& what)
-{
-    if (accepted)
-        return;
-    const QString why = m_port.errorString();
-    m_port.clearError();
-    m_port.close();
-    throw commError(kErrOpenFailed,
-                    QStringLiteral("The port %1 refused %2: %3").arg(describe(config), what, why));
+    const FramingReadback back = readFraming(m_port->handle());
+    QStringList refused;
+    if (back.framing)
+        refused = framingDifferences(line, config.handshake, *back.framing);
+    else if (!back.error.isEmpty())
+        refused << QStringLiteral("to tell its settings (%1)").arg(back.error);
+    else
+        refused = framingDifferences(line, config.handshake, qtFraming(*m_port, xonXoffAdded));
+    if (!refused.isEmpty()) {
+        m_port->close();
+        throw commError(kErrOpenFailed, QStringLiteral("The port %1 refused %2")
+                                            .arg(describe(config), refused.join(u", ")));
+    }
 }
 
 void QtSerialBackend::close()
 {
     m_leftover.clear();
-    if (m_port.isOpen())
-        m_port.close();
-    m_port.clearError();
+    if (m_port && m_port->isOpen())
+        m_port->close();
 }
 
 QByteArray QtSerialBackend::readAll()
 {
     QByteArray bytes = std::exchange(m_leftover, QByteArray());
-    if (m_port.isOpen())
-        bytes += m_port.readAll();
+    if (m_port && m_port->isOpen())
+        bytes += m_port->readAll();
     return bytes;
 }
 
 bool QtSerialBackend::write(const QByteArray& bytes)
 {
-    return m_port.isOpen() && m_port.write(bytes) == bytes.size();
+    return m_port && m_port->isOpen() && m_port->write(bytes) == bytes.size();
 }
 
 LineStatus QtSerialBackend::lineStatus()
 {
-    return m_port.isOpen() ? readLineStatus(m_port.handle()) : LineStatus{};
+    return m_port && m_port->isOpen() ? readLineStatus(m_port->handle()) : LineStatus{};
 }
 
 void QtSerialBackend::onError(QSerialPort::SerialPortError error)
@@ -151,9 +189,9 @@ void QtSerialBackend::onError(QSerialPort::SerialPortError error)
     // closed) fails every read and keeps signalling readable: closing it
     // stops that loop.
     const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-    if (gone && m_port.isOpen()) {
-        m_leftover += m_port.readAll();  // what came in before it went
-        m_port.close();
+    if (gone && m_port->isOpen()) {
+        m_leftover += m_port->readAll();  // what came in before it went
+        m_port->close();
         emit lost();
     }
 }

@@ -13,6 +13,10 @@ class QtSerialBackend final : public SerialBackend {
 public:
     explicit QtSerialBackend(QObject* parent = nullptr);
 
+    // Opens a fresh QSerialPort on the device with every setting of
+    // `config`, then reads back from the operating system what the device
+    // runs: a device that runs anything else than asked is closed again and
+    // refused, naming each setting it does not run.
     void open(const PortConfig& config) override;
     void close() override;
     QByteArray readAll() override;
@@ -20,10 +24,10 @@ public:
     LineStatus lineStatus() override;
 
 private:
+    void startFresh();
     void onError(QSerialPort::SerialPortError error);
-    void apply(bool accepted, const PortConfig& config, const QString& what);
 
-    QSerialPort m_port;
+    QSerialPort* m_port = nullptr;  // a child; a new one for every open
     QByteArray m_leftover;
 };
 

@@ -157,6 +157,7 @@ LineStatus reported(ModemLines lines, std::optional<LineCounts> counts = LineCou
 }  // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Handshake)
 Q_DECLARE_METATYPE(LineSettings)
 Q_DECLARE_METATYPE(LineStatus)
 
@@ -182,6 +183,12 @@ private slots:
     void openFailures();
     void deviceLostWhileOpen_data();
     void deviceLostWhileOpen();
+    void runsExactlyWhatWasAsked_data();
+    void runsExactlyWhatWasAsked();
+    void namesEachDifference_data();
+    void namesEachDifference();
+    void xonXoffPausesTheOutput_data();
+    void xonXoffPausesTheOutput();
 
     void lineEvents_data();
     void lineEvents();
@@ -574,6 +581,153 @@ void TestComm::deviceLostWhileOpen()
     f.comm.setOutput(QStringLiteral("ok"));
     QByteArray got;
     QTRY_COMPARE_WITH_TIMEOUT((got += fresh.readAvailable()), QByteArray("ok"), kWait);
+}
+
+// clang-format off
+void TestComm::runsExactlyWhatWasAsked_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("handshaking");
+    QTest::addColumn<QString>("runs");     // on the device, when it opens
+    QTest::addColumn<QString>("refused");  // else what the refusal names
+
+    const auto opens = [](const char* settings, int handshaking, const char* runs) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 hs %2").arg(QLatin1String(settings)).arg(handshaking)))
+            << QString::fromLatin1(settings) << handshaking << QString::fromLatin1(runs) << QString();
+    };
+    opens("9600,N,8,1", 0, "speed 9600 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany");
+    opens("150,N,8,2", 0, "speed 150 cs8 -parenb -parodd -cmspar cstopb -crtscts -ixon -ixoff -ixany");
+    opens("115200,n,8,1", 1, "speed 115200 cs8 -parenb -parodd -cmspar -cstopb -crtscts ixon ixoff -ixany start=17 stop=19");
+    opens("19200,N,8,1", 2, "speed 19200 cs8 -parenb -parodd -cmspar -cstopb crtscts -ixon -ixoff -ixany");
+    opens("57600,N,8,2", 3, "speed 57600 cs8 -parenb -parodd -cmspar cstopb crtscts ixon ixoff -ixany start=17 stop=19");
+    opens("250000,N,8,1", 0, "speed 250000 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany");
+
+    // A Linux pseudo-terminal runs 8 data bits without parity, whatever it is
+    // told; termios has no 1.5 stop bits.
+    const auto refuses = [](const char* settings, int handshaking, const char* named) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 hs %2").arg(QLatin1String(settings)).arg(handshaking)))
+            << QString::fromLatin1(settings) << handshaking << QString() << QString::fromLatin1(named);
+    };
+    refuses("9600,E,8,1", 0, "refused parity E (it runs N) ");
+    refuses("9600,O,7,1", 3, "refused parity O (it runs N), 7 data bits (it runs 8) ");
+    refuses("9600,S,7,1", 0, "refused parity S (it runs N), 7 data bits (it runs 8) ");
+    refuses("9600,M,8,2", 1, "refused parity M (it runs N) ");
+    refuses("9600,N,7,2", 2, "refused 7 data bits (it runs 8) ");
+    refuses("9600,N,6,1", 0, "refused 6 data bits (it runs 8) ");
+    refuses("9600,N,5,1", 0, "refused 5 data bits (it runs 8) ");
+    refuses("9600,N,8,1.5", 0, "refused 1.5 stop bits (it runs 1) ");
+}
+// clang-format on
+
+void TestComm::runsExactlyWhatWasAsked()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, handshaking);
+    QFETCH(QString, runs);
+    QFETCH(QString, refused);
+
+    OnPty f;
+    const QByteArray before = f.pty.rawSettings();
+    f.comm.setSettings(settings);
+    f.comm.setHandshaking(handshaking);
+    const auto error = refusal([&] { f.open(1); });
+    if (refused.isEmpty()) {
+        QVERIFY2(!error, error ? qPrintable(error->description) : "");
+        QVERIFY(f.comm.PortOpen());
+        QCOMPARE(f.pty.settings(), runs);
+        f.comm.setPortOpen(false);
+    } else {
+        QVERIFY(error);
+        QCOMPARE(error->number, kErrOpenFailed);
+        QCOMPARE(error->description, QStringLiteral("The port COM1 (%1) ").arg(f.device) + refused);
+        QVERIFY(!f.comm.PortOpen());
+    }
+    // Nothing is left behind: the device is as it was, and released.
+    QCOMPARE(f.pty.rawSettings(), before);
+    f.comm.setSettings(QStringLiteral("9600,N,8,1"));
+    f.comm.setHandshaking(0);
+    f.open(1);
+    QCOMPARE(f.pty.settings(), QStringLiteral("speed 9600 cs8 -parenb -parodd -cmspar -cstopb "
+                                              "-crtscts -ixon -ixoff -ixany"));
+    f.comm.setOutput(QStringLiteral("ok"));
+    QCOMPARE(f.sent(2), QByteArray("ok"));
+}
+
+// clang-format off
+void TestComm::namesEachDifference_data()
+{
+    QTest::addColumn<LineSettings>("asked");
+    QTest::addColumn<Handshake>("handshake");
+    QTest::addColumn<DeviceFraming>("runs");
+    QTest::addColumn<QString>("named");  // each, as the refusal lists them
+
+    const LineSettings line{19200, 'E', 7, StopBits::Two};
+    QTest::newRow("all as asked") << line << Handshake::Both
+        << DeviceFraming{line, Handshake::Both} << QString();
+    QTest::newRow("speed") << line << Handshake::None
+        << DeviceFraming{{9600, 'E', 7, StopBits::Two}, Handshake::None}
+        << QStringLiteral("the speed 19200 (it runs 9600)");
+    QTest::newRow("mark and space") << LineSettings{19200, 'M', 7, StopBits::Two} << Handshake::None
+        << DeviceFraming{{19200, 'S', 7, StopBits::Two}, Handshake::None}
+        << QStringLiteral("parity M (it runs S)");
+    QTest::newRow("1.5 stop bits") << LineSettings{300, 'N', 5, StopBits::OneAndHalf} << Handshake::None
+        << DeviceFraming{{300, 'N', 5, StopBits::Two}, Handshake::None}
+        << QStringLiteral("1.5 stop bits (it runs 2)");
+    QTest::newRow("handshaking") << line << Handshake::Both
+        << DeviceFraming{line, Handshake::RtsCts} << QStringLiteral("handshaking 3 (it runs 2)");
+    QTest::newRow("flow control of another kind") << line << Handshake::None
+        << DeviceFraming{line, std::nullopt}
+        << QStringLiteral("handshaking 0 (it runs a flow control of another kind)");
+    QTest::newRow("everything") << line << Handshake::XonXoff
+        << DeviceFraming{{115200, 'O', 8, StopBits::One}, Handshake::None}
+        << QStringLiteral("the speed 19200 (it runs 115200), parity E (it runs O), "
+                          "7 data bits (it runs 8), 2 stop bits (it runs 1), "
+                          "handshaking 1 (it runs 0)");
+}
+// clang-format on
+
+void TestComm::namesEachDifference()
+{
+    QFETCH(LineSettings, asked);
+    QFETCH(Handshake, handshake);
+    QFETCH(DeviceFraming, runs);
+    QFETCH(QString, named);
+
+    QCOMPARE(framingDifferences(asked, handshake, runs).join(u", "), named);
+}
+
+// clang-format off
+void TestComm::xonXoffPausesTheOutput_data()
+{
+    QTest::addColumn<int>("handshaking");
+    QTest::addColumn<bool>("pauses");
+
+    QTest::newRow("0 none") << 0 << false;
+    QTest::newRow("1 XON/XOFF") << 1 << true;
+    QTest::newRow("2 RTS/CTS") << 2 << false;
+    QTest::newRow("3 both") << 3 << true;
+}
+// clang-format on
+
+void TestComm::xonXoffPausesTheOutput()
+{
+    QFETCH(int, handshaking);
+    QFETCH(bool, pauses);
+
+    OnPty f;
+    f.comm.setHandshaking(handshaking);
+    f.open(1);
+    // The mark comes after the XOFF, so once it is here the XOFF was taken.
+    QVERIFY(f.pty.write("\x13m"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.received.endsWith('m'), kWait);
+    f.comm.setOutput(QStringLiteral("abc"));
+    if (pauses) {
+        QVERIFY(!QTest::qWaitFor([&] { return !f.pty.readAvailable().isEmpty(); }, kQuiet));
+        QVERIFY(f.pty.write("\x11"));
+    }
+    QCOMPARE(f.sent(3), QByteArray("abc"));
+    // The flow-control bytes are the line's, not data.
+    QCOMPARE(f.received, pauses ? QByteArray("m") : QByteArray("\x13m"));
 }
 
 // clang-format off

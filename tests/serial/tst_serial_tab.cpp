@@ -15,7 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 
 using namespace qv;
 using qv::app::RS232;
@@ -100,6 +103,7 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openWritesTheSettings();
+    void openDependsOnlyOnWhatIsAsked();
     void sendCaption_data();
     void sendCaption();
     void read_data();
@@ -258,6 +262,71 @@ void SerialTabTest::openWritesTheSettings()
     QVERIFY(config.rts);
     QVERIFY(!config.dtr);
     QCOMPARE(config.handshake, serial::Handshake::RtsCts);
+}
+
+namespace {
+
+// What one open of `parameters` at list entries `baud` and `handshaking`
+// gives: the device's settings while open, or the message that refused it.
+QString openOutcome(Terminal& t, int baud, const QString& parameters, int handshaking)
+{
+    RS232& w = *t.window;
+    w.cbBaudios->setListIndex(baud);
+    w.cbParam->setText(parameters);
+    w.cbProto->setListIndex(handshaking);
+    t.dialogs.msgCalls.clear();
+    if (!t.open()) {
+        const QString box = t.dialogs.msgCalls.value(0).prompt;
+        return QStringLiteral("refused: ") +
+               QString(box).replace(t.pty.slaveName(), QStringLiteral("<pty>"));
+    }
+    const QString runs = QStringLiteral("runs: ") + t.pty.settings();
+    Terminal::press(w.CmdCerrar);
+    return runs;
+}
+
+}  // namespace
+
+void SerialTabTest::openDependsOnlyOnWhatIsAsked()
+{
+    struct Choice {
+        int baud;  // list entry: 0 is 150, 10 is 115200
+        QString parameters;
+        int handshaking;
+    };
+    QList<Choice> choices;
+    for (const char* listed :
+         {"N,8,1", "N,8,2", "N,7,1", "N,7,2", "E,8,1", "E,7,1", "E,7,2", "S,7,1", "O,7,1"}) {
+        for (int handshaking = 0; handshaking < 4; ++handshaking)
+            choices.append({int(choices.size() % 11), QString::fromLatin1(listed), handshaking});
+    }
+    for (const char* typed : {"N,5,1", "N,8,1.5", "M,8,1", "N,6,2", " n , 8 , 2 "})
+        choices.append({int(choices.size() % 11), QString::fromLatin1(typed), 3});
+
+    QStringList fresh;
+    for (const Choice& c : choices) {
+        Terminal t;
+        fresh << openOutcome(t, c.baud, c.parameters, c.handshaking);
+    }
+    // Exactly the framings a pseudo-terminal runs open, each as asked.
+    QCOMPARE(fresh.filter(QStringLiteral("runs: ")).size(), 2 * 4 + 1);
+    QVERIFY2(fresh.contains(QStringLiteral("runs: speed 19200 cs8 -parenb -parodd -cmspar cstopb "
+                                           "crtscts ixon ixoff -ixany start=17 stop=19")),
+             qPrintable(fresh.join(u'\n')));
+
+    const unsigned seed = std::random_device{}();
+    QList<qsizetype> order(choices.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    Terminal one;
+    for (const qsizetype i : order) {
+        const Choice& c = choices[i];
+        const QString outcome = openOutcome(one, c.baud, c.parameters, c.handshaking);
+        QVERIFY2(outcome == fresh[i], qPrintable(QStringLiteral("shuffled with seed %1, %2: %3 in "
+                                                                "one window, %4 in a fresh one")
+                                                     .arg(seed)
+                                                     .arg(c.parameters, outcome, fresh[i])));
+    }
 }
 
 // clang-format off

@@ -16,6 +16,13 @@ public:
 
     bool isValid() const { return m_master >= 0; }
     QString slaveName() const { return m_slaveName; }
+    // The program's side as the kernel holds it, in the words of stty:
+    // "speed 9600 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff
+    // -ixany", with "start=17 stop=19" (the flow-control bytes) when ixon or
+    // ixoff is on.
+    QString settings() const;
+    // Every byte of those settings, to show that nothing changed.
+    QByteArray rawSettings() const;
     // Writes every byte to the program's side (blocking until taken).
     bool write(const QByteArray& bytes);
     // What the program has sent so far and was not yet collected; never blocks.

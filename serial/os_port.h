@@ -1,0 +1,33 @@
+#pragma once
+
+#include "serial/line_settings.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The small layer over the operating system beneath the Qt backend: what
+// QSerialPort neither tells nor sets. Each call takes the open device's
+// native handle.
+namespace qv::serial {
+
+// The modem lines and the running counts of their changes and of line
+// errors. Parts the device cannot report stay empty.
+LineStatus readLineStatus(qintptr handle);
+
+// What the device runs, read back from the operating system.
+struct FramingReadback {
+    // Empty when it could not be read.
+    std::optional<DeviceFraming> framing;
+    // Why not; empty where this system offers no way to ask.
+    QString error;
+};
+FramingReadback readFraming(qintptr handle);
+
+// Adds XON/XOFF to the flow control the device has (none or RTS/CTS): its
+// output pauses on XOFF (19) and resumes on XON (17) alone, and it sends them
+// itself as its input fills. An empty text on success, else why not.
+QString addXonXoff(qintptr handle);
+
+}  // namespace qv::serial
