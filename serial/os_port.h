@@ -8,8 +8,8 @@
 #include <optional>
 
 // The small layer over the operating system beneath the Qt backend: what
-// QSerialPort neither tells nor sets. Each call takes the open device's
-// native handle.
+// QSerialPort neither tells nor sets. Each call but the last takes the open
+// device's native handle.
 namespace qv::serial {
 
 // The modem lines and the running counts of their changes and of line
@@ -29,5 +29,15 @@ FramingReadback readFraming(qintptr handle);
 // output pauses on XOFF (19) and resumes on XON (17) alone, and it sends them
 // itself as its input fills. An empty text on success, else why not.
 QString addXonXoff(qintptr handle);
+
+// A process other than this one that holds the device open, found by the
+// system's own records rather than a lock file. Where the device is a
+// pseudo-terminal, a process that also holds its controlling side is the
+// far end and does not count.
+struct DeviceHolder {
+    qint64 pid = 0;
+    QString name;  // the program's name
+};
+std::optional<DeviceHolder> otherHolder(const QString& device);
 
 }  // namespace qv::serial

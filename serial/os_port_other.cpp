@@ -19,4 +19,9 @@ QString addXonXoff(qintptr)
     return QStringLiteral("this system cannot combine RTS/CTS with XON/XOFF");
 }
 
+std::optional<DeviceHolder> otherHolder(const QString&)
+{
+    return std::nullopt;
+}
+
 }  // namespace qv::serial

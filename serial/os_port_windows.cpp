@@ -110,4 +110,11 @@ QString addXonXoff(qintptr handle)
     return QString();
 }
 
+// Windows opens a serial port for one program alone: a port that another
+// holds fails to open, and Qt reports it as busy.
+std::optional<DeviceHolder> otherHolder(const QString&)
+{
+    return std::nullopt;
+}
+
 }  // namespace qv::serial

@@ -108,6 +108,13 @@ void QtSerialBackend::open(const PortConfig& config)
         throw commError(kErrPortNotFound,
                         QStringLiteral("The port %1 does not exist").arg(describe(config)));
 #endif
+    // A program that opened the device without taking its lock file.
+    if (const auto holder = otherHolder(config.device))
+        throw commError(kErrPortInUse,
+                        QStringLiteral("The port %1 is in use by another program (%2, process %3)")
+                            .arg(describe(config), holder->name)
+                            .arg(holder->pid));
+
     startFresh();
     m_port->setPortName(config.device);
     if (!m_port->open(QIODevice::ReadWrite)) {

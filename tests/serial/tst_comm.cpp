@@ -8,6 +8,7 @@
 #include "tests/support/scripted_serial.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 using namespace qv;
@@ -189,6 +191,8 @@ private slots:
     void namesEachDifference();
     void xonXoffPausesTheOutput_data();
     void xonXoffPausesTheOutput();
+    void heldByAnotherProgram_data();
+    void heldByAnotherProgram();
 
     void lineEvents_data();
     void lineEvents();
@@ -728,6 +732,56 @@ void TestComm::xonXoffPausesTheOutput()
     QCOMPARE(f.sent(3), QByteArray("abc"));
     // The flow-control bytes are the line's, not data.
     QCOMPARE(f.received, pauses ? QByteArray("m") : QByteArray("\x13m"));
+}
+
+// clang-format off
+void TestComm::heldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("farEndToo");  // it holds the controlling side as well
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("a program on the port") << false << false;
+    QTest::newRow("the program at its far end") << true << true;
+}
+// clang-format on
+
+void TestComm::heldByAnotherProgram()
+{
+    QFETCH(bool, farEndToo);
+    QFETCH(bool, opens);
+
+    OnPty f;
+    // A plain program that has the device open, without a lock file; one
+    // that holds both ends is the far side (as socat holds its pty pairs).
+    QProcess holder;
+    const int master = f.pty.masterFd(), slave = f.pty.slaveFd();
+    holder.setChildProcessModifier([=] {
+        ::fcntl(slave, F_SETFD, 0);
+        if (farEndToo)
+            ::fcntl(master, F_SETFD, 0);
+    });
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QProcess::Running, kWait);
+
+    const auto error = refusal([&] { f.open(1); });
+    if (opens) {
+        QVERIFY2(!error, error ? qPrintable(error->description) : "");
+        f.comm.setPortOpen(false);
+    } else {
+        QVERIFY(error);
+        QCOMPARE(error->number, kErrPortInUse);
+        QCOMPARE(error->description,
+                 QStringLiteral("The port COM1 (%1) is in use by another program (sleep, "
+                                "process %2) ")
+                     .arg(f.device)
+                     .arg(holder.processId()));
+        QVERIFY(!f.comm.PortOpen());
+    }
+
+    holder.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QProcess::NotRunning, kWait);
+    f.open(1);
+    QVERIFY(f.comm.PortOpen());
 }
 
 // clang-format off

@@ -16,6 +16,10 @@ public:
 
     bool isValid() const { return m_master >= 0; }
     QString slaveName() const { return m_slaveName; }
+    // Both ends are closed in programs this one starts, unless a test hands
+    // them on.
+    int masterFd() const { return m_master; }
+    int slaveFd() const { return m_slave; }
     // The program's side as the kernel holds it, in the words of stty:
     // "speed 9600 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff
     // -ixany", with "start=17 stop=19" (the flow-control bytes) when ixon or
