@@ -595,9 +595,16 @@ void TestComm::runsExactlyWhatWasAsked_data()
     QTest::addColumn<QString>("runs");     // on the device, when it opens
     QTest::addColumn<QString>("refused");  // else what the refusal names
 
-    const auto opens = [](const char* settings, int handshaking, const char* runs) {
+    const auto row = [](const char* settings, int handshaking, const char* runs, const char* named) {
         QTest::newRow(qPrintable(QStringLiteral("%1 hs %2").arg(QLatin1String(settings)).arg(handshaking)))
-            << QString::fromLatin1(settings) << handshaking << QString::fromLatin1(runs) << QString();
+            << QString::fromLatin1(settings) << handshaking << QString::fromLatin1(runs)
+            << QString::fromLatin1(named);
+    };
+    const auto opens = [&](const char* settings, int handshaking, const char* runs) {
+        row(settings, handshaking, runs, "");
+    };
+    const auto refuses = [&](const char* settings, int handshaking, const char* named) {
+        row(settings, handshaking, "", named);
     };
     opens("9600,N,8,1", 0, "speed 9600 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany");
     opens("150,N,8,2", 0, "speed 150 cs8 -parenb -parodd -cmspar cstopb -crtscts -ixon -ixoff -ixany");
@@ -608,10 +615,6 @@ void TestComm::runsExactlyWhatWasAsked_data()
 
     // A Linux pseudo-terminal runs 8 data bits without parity, whatever it is
     // told; termios has no 1.5 stop bits.
-    const auto refuses = [](const char* settings, int handshaking, const char* named) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 hs %2").arg(QLatin1String(settings)).arg(handshaking)))
-            << QString::fromLatin1(settings) << handshaking << QString() << QString::fromLatin1(named);
-    };
     refuses("9600,E,8,1", 0, "refused parity E (it runs N) ");
     refuses("9600,O,7,1", 3, "refused parity O (it runs N), 7 data bits (it runs 8) ");
     refuses("9600,S,7,1", 0, "refused parity S (it runs N), 7 data bits (it runs 8) ");
