@@ -121,6 +121,19 @@ QString TextBox::text() const
     return m_view ? m_view->text() : m_line->text();
 }
 
+QString TextBox::textMid(qsizetype pos, qsizetype len) const
+{
+    return m_view ? m_view->textMid(pos, len) : m_line->text().mid(pos, len);
+}
+
+void TextBox::setText(TextStore&& text)
+{
+    if (m_view)
+        m_view->setText(std::move(text));
+    else
+        m_line->setText(text.text());
+}
+
 void TextBox::setText(const QString& text)
 {
     if (m_view)
@@ -135,6 +148,22 @@ void TextBox::prependText(QStringView piece)
         m_view->prependText(piece);
     else
         m_line->setText(piece.toString() + m_line->text());
+}
+
+void TextBox::prependText(QLatin1StringView piece)
+{
+    if (m_view)
+        m_view->prependText(piece);
+    else
+        m_line->setText(piece + m_line->text());
+}
+
+void TextBox::appendText(QLatin1StringView piece)
+{
+    if (m_view)
+        m_view->appendText(piece);
+    else
+        m_line->setText(m_line->text() + piece);
 }
 
 void TextBox::appendText(QStringView piece)

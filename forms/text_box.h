@@ -9,6 +9,7 @@ class QWidget;
 namespace qv::forms {
 
 class LimitedLineEdit;
+class TextStore;
 class TextView;
 
 // A text box. Single-line boxes sit on a line edit; multi-line boxes on
@@ -29,12 +30,20 @@ public:
     TextBox(const QString& name, QWidget* container, const Options& options, QObject* owner);
 
     QString text() const;
+    // Characters [pos, pos + len) of the text (clamped), for reading a long
+    // text a piece at a time.
+    QString textMid(qsizetype pos, qsizetype len) const;
     void setText(const QString& text);
+    // Takes over a text built a piece at a time (see TextStore).
+    void setText(TextStore&& text);
     // Puts text in front of the whole old text (multi-line boxes: the
-    // cost does not depend on what the box holds).
+    // cost does not depend on what the box holds). Latin-1 text, one
+    // character a byte, goes in without a UTF-16 copy.
     void prependText(QStringView piece);
+    void prependText(QLatin1StringView piece);
     // Adds text at the end, with the same cost promise.
     void appendText(QStringView piece);
+    void appendText(QLatin1StringView piece);
     qsizetype textLength() const;
 
     // Positions are 64-bit: a multi-line box may hold more than 2^31 characters.

@@ -44,6 +44,11 @@ bool allLatin1(const char16_t* p, qsizetype n)
     return bits < 256;
 }
 
+bool allLatin1(const uchar*, qsizetype)
+{
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- chunks
@@ -76,7 +81,8 @@ CharChunks::Chunk& CharChunks::room()
     return m_chunks.back();
 }
 
-void CharChunks::append(const char16_t* p, qsizetype n)
+template <typename Char>
+void CharChunks::append(const Char* p, qsizetype n)
 {
     while (n > 0) {
         Chunk& c = room();
@@ -97,12 +103,13 @@ void CharChunks::append(const char16_t* p, qsizetype n)
     }
 }
 
-void CharChunks::appendReversed(const char16_t* p, qsizetype n)
+template <typename Char>
+void CharChunks::appendReversed(const Char* p, qsizetype n)
 {
     while (n > 0) {
         Chunk& c = room();
         const qsizetype k = std::min(n, c.cap - c.size);
-        const char16_t* from = p + n - k;  // these k go in, last one first
+        const Char* from = p + n - k;  // these k go in, last one first
         if (!c.wide && !allLatin1(from, k))
             resize(c, c.cap, true);
         if (c.wide) {
@@ -117,6 +124,11 @@ void CharChunks::appendReversed(const char16_t* p, qsizetype n)
         n -= k;
     }
 }
+
+template void CharChunks::append(const char16_t*, qsizetype);
+template void CharChunks::append(const uchar*, qsizetype);
+template void CharChunks::appendReversed(const char16_t*, qsizetype);
+template void CharChunks::appendReversed(const uchar*, qsizetype);
 
 void CharChunks::clear()
 {
@@ -241,15 +253,14 @@ void TextStore::setText(QStringView s)
     append(s);
 }
 
-qsizetype TextStore::prepend(QStringView piece)
+template <typename Char>
+qsizetype TextStore::prependChars(const Char* p, qsizetype m)
 {
-    const qsizetype m = piece.size();
     if (m == 0)
         return 0;
     const qsizetype before = lineCount();
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
     const qsizetype newFront = m_frontLen + m;
-    const char16_t* p = piece.utf16();
     m_front.appendReversed(p, m);
     // Line starts from the end of the piece backwards, so the offsets increase.
     for (qsizetype i = m - 1; i >= 0; --i) {
@@ -267,15 +278,14 @@ qsizetype TextStore::prepend(QStringView piece)
     return lineCount() - before;
 }
 
-qsizetype TextStore::append(QStringView piece)
+template <typename Char>
+qsizetype TextStore::appendChars(const Char* p, qsizetype m)
 {
-    const qsizetype m = piece.size();
     if (m == 0)
         return 0;
     const qsizetype before = lineCount();
     const qsizetype oldLen = length();
     const char16_t oldLast = oldLen > 0 ? charAt(oldLen - 1) : 0;
-    const char16_t* p = piece.utf16();
     m_back.append(p, m);
     m_backLen += m;
     for (qsizetype i = 0; i < m; ++i) {
@@ -296,6 +306,11 @@ qsizetype TextStore::append(QStringView piece)
     }
     return lineCount() - before;
 }
+
+template qsizetype TextStore::prependChars(const char16_t*, qsizetype);
+template qsizetype TextStore::prependChars(const uchar*, qsizetype);
+template qsizetype TextStore::appendChars(const char16_t*, qsizetype);
+template qsizetype TextStore::appendChars(const uchar*, qsizetype);
 
 std::size_t TextStore::bytes() const
 {

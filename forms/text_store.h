@@ -99,9 +99,12 @@ public:
         return c.wide ? c.utf16()[k] : char16_t(c.latin1()[k]);
     }
 
-    void append(const char16_t* p, qsizetype n);
+    // Char is char16_t (UTF-16) or uchar (Latin-1).
+    template <typename Char>
+    void append(const Char* p, qsizetype n);
     // Appends p[n-1], p[n-2], ..., p[0].
-    void appendReversed(const char16_t* p, qsizetype n);
+    template <typename Char>
+    void appendReversed(const Char* p, qsizetype n);
     void clear();
 
     // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
@@ -174,9 +177,12 @@ public:
 
     void clear();
     void setText(QStringView s);
-    // Both return how many lines the text gained.
-    qsizetype prepend(QStringView piece);
-    qsizetype append(QStringView piece);
+    // Both return how many lines the text gained. Latin-1 text (received
+    // bytes) goes in without a UTF-16 copy.
+    qsizetype prepend(QStringView piece) { return prependChars(piece.utf16(), piece.size()); }
+    qsizetype prepend(QLatin1StringView piece) { return prependChars(latin1(piece), piece.size()); }
+    qsizetype append(QStringView piece) { return appendChars(piece.utf16(), piece.size()); }
+    qsizetype append(QLatin1StringView piece) { return appendChars(latin1(piece), piece.size()); }
 
     // Memory held by the store, text included.
     std::size_t bytes() const;
@@ -187,6 +193,14 @@ private:
         return pos < m_frontLen ? m_front[m_frontLen - 1 - pos] : m_back[pos - m_frontLen];
     }
     bool seamStartsLine() const;
+    static const uchar* latin1(QLatin1StringView s)
+    {
+        return reinterpret_cast<const uchar*>(s.data());
+    }
+    template <typename Char>
+    qsizetype prependChars(const Char* p, qsizetype m);
+    template <typename Char>
+    qsizetype appendChars(const Char* p, qsizetype m);
 
     CharChunks m_front;  // reversed
     CharChunks m_back;

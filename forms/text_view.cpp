@@ -71,6 +71,18 @@ TextView::~TextView() = default;
 void TextView::setText(const QString& text)
 {
     m_store.setText(text);
+    afterSetText();
+}
+
+void TextView::setText(TextStore&& text)
+{
+    m_store = std::move(text);
+    text.clear();
+    afterSetText();
+}
+
+void TextView::afterSetText()
+{
     m_anchor = std::min(m_anchor, length());
     m_caret = std::min(m_caret, length());
     m_desiredX = -1;
@@ -88,7 +100,23 @@ void TextView::prependText(QStringView piece)
     afterTextChange();
 }
 
+void TextView::prependText(QLatin1StringView piece)
+{
+    if (piece.isEmpty())
+        return;
+    storePrepend(piece);
+    afterTextChange();
+}
+
 void TextView::appendText(QStringView piece)
+{
+    if (piece.isEmpty())
+        return;
+    storeAppend(piece);
+    afterTextChange();
+}
+
+void TextView::appendText(QLatin1StringView piece)
 {
     if (piece.isEmpty())
         return;
@@ -105,7 +133,8 @@ QString TextView::lineText(qsizetype line) const
 
 // Lines 0..added-1 come from the piece alone; line `added` is the piece's
 // tail joined to the old first line.
-void TextView::storePrepend(QStringView piece)
+template <typename Piece>
+void TextView::storePrepend(Piece piece)
 {
     const qsizetype added = m_store.prepend(piece);
     // The rows at the bottom do not change unless the old first line was among them.
@@ -114,7 +143,8 @@ void TextView::storePrepend(QStringView piece)
         noteLineLengths(0, added);
 }
 
-void TextView::storeAppend(QStringView piece)
+template <typename Piece>
+void TextView::storeAppend(Piece piece)
 {
     const qsizetype joined = lineCount() - 1;
     m_store.append(piece);
@@ -140,9 +170,9 @@ void TextView::replaceRange(qsizetype pos, qsizetype len, const QString& with)
     if (len == 0 && with.isEmpty())
         return;
     if (len == 0 && pos == 0) {
-        storePrepend(with);
+        storePrepend(QStringView(with));
     } else if (len == 0 && pos == n) {
-        storeAppend(with);
+        storeAppend(QStringView(with));
     } else {
         QString t = m_store.text();
         t.replace(pos, len, with);

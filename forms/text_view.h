@@ -36,12 +36,19 @@ public:
     ~TextView() override;
 
     QString text() const { return m_store.text(); }
+    // Characters [pos, pos + len) of the text (clamped): a long text can be
+    // read a piece at a time.
+    QString textMid(qsizetype pos, qsizetype len) const { return m_store.mid(pos, len); }
     void setText(const QString& text);
+    // Takes over a text built elsewhere a piece at a time.
+    void setText(TextStore&& text);
     // Puts `piece` in front of the whole text. The caret, the selection and the
     // scroll bar values keep their numbers.
     void prependText(QStringView piece);
+    void prependText(QLatin1StringView piece);
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
+    void appendText(QLatin1StringView piece);
     void clear() { setText(QString()); }
     qsizetype length() const { return m_store.length(); }
 
@@ -117,8 +124,11 @@ private:
     };
 
     // ---- text_view.cpp
-    void storePrepend(QStringView piece);
-    void storeAppend(QStringView piece);
+    template <typename Piece>
+    void storePrepend(Piece piece);
+    template <typename Piece>
+    void storeAppend(Piece piece);
+    void afterSetText();
     void afterTextChange();
     void replaceRange(qsizetype pos, qsizetype len, const QString& with);
     void insertTyped(const QString& s);

@@ -1,5 +1,6 @@
 #include "forms/text_store.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using qv::forms::CharChunks;
@@ -25,7 +26,8 @@ private slots:
     void keepsTextExactly();
 };
 
-// Each step: '<' puts the piece in front, '>' adds it at the end. The pieces
+// Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
+// do the same with the piece as Latin-1 (one byte a character). The pieces
 // cross chunk borders (64 Ki characters), and characters of 256 and above come
 // at the start, in the middle and at the end of a chunk.
 // clang-format off
@@ -54,7 +56,13 @@ void TstTextStore::keepsTextExactly_data()
         << QStringList{"<" + wide + latin1Run(chunk, 10), ">" + latin1Run(many, 11)} << 1.3;
     QTest::newRow("wide only")
         << QStringList{">" + QString(many, QChar(0x3042))} << 2.15;
+    QTest::newRow("Latin-1 behind wide, in the same chunk")
+        << QStringList{">" + wide + latin1Run(100, 14), "]" + latin1Run(many, 15)} << 1.3;
+    QTest::newRow("Latin-1 in front and at the end")
+        << QStringList{"[" + latin1Run(many, 16), "]" + latin1Run(chunk + 3, 17)} << 1.15;
     // Small texts: only exactness is checked.
+    QTest::newRow("CR as Latin-1, LF as UTF-16, across the seam")
+        << QStringList{"]a\r", "<b\n", ">\nc", "[\r"} << 1e9;
     QTest::newRow("every byte value, then CR LF joined across the seam")
         << QStringList{">" + latin1Run(512, 12) + "\r", "<" + latin1Run(300, 13), ">\n"} << 1e9;
     QTest::newRow("empty pieces") << QStringList{">", "<", ">x"} << 1e9;
@@ -69,16 +77,25 @@ void TstTextStore::keepsTextExactly()
     QString expected;
     for (const QString& step : steps) {
         const QStringView piece = QStringView(step).mid(1);
-        if (step.front() == u'<') {
+        const QByteArray bytes = piece.toLatin1();
+        const QChar how = step.front();
+        if (how == u'<')
             store.prepend(piece);
-            expected.prepend(piece);
-        } else {
+        else if (how == u'>')
             store.append(piece);
+        else if (how == u'[')
+            store.prepend(QLatin1StringView(bytes));
+        else
+            store.append(QLatin1StringView(bytes));
+        if (how == u'<' || how == u'[')
+            expected.prepend(piece);
+        else
             expected.append(piece);
-        }
     }
     QCOMPARE(store.length(), expected.size());
     QVERIFY(store.text() == expected);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QCOMPARE(store.lineCount(), expected.split(lineBreak).size());
     for (qsizetype i = 0; i < expected.size(); i += 4099)
         QCOMPARE(store.at(i), expected.at(i));
     QCOMPARE(store.mid(expected.size() / 3, 70000), expected.mid(expected.size() / 3, 70000));
