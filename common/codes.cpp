@@ -35,15 +35,16 @@ bool isEscapedCode(int c)
 
 // Replaces each slash whose code is accepted by the single character with
 // that code, consuming the slash and the three positions after it; any
-// other character is copied. A first pass counts, so that the result takes
-// no more memory than it needs (a code form is about three times its text).
+// other character is copied. Only what starts before `stopAt` is decoded;
+// `*stopped` tells where the next piece of a longer text starts. A first pass
+// counts, so that the result takes no more memory than it needs (a code form
+// is about three times its text).
 template <class Accept>
-QString decodeSlashCodes(QStringView s, Accept accept)
+QString decodeSlashCodes(QStringView s, Accept accept, qsizetype stopAt, qsizetype* stopped)
 {
     const auto scan = [&](auto&& put) {
-        const qsizetype n = s.size();
         qsizetype i = 0;
-        while (i < n) {
+        while (i < stopAt) {
             const QChar ch = s[i];
             if (ch == u'/') {
                 const std::optional<int> v = byteCodeAfter(s, i);
@@ -56,13 +57,26 @@ QString decodeSlashCodes(QStringView s, Accept accept)
             put(ch);
             ++i;
         }
+        return i;
     };
     qsizetype length = 0;
     scan([&](QChar) { ++length; });
     QString out(length, Qt::Uninitialized);
     QChar* p = out.data();
-    scan([&](QChar c) { *p++ = c; });
+    *stopped = scan([&](QChar c) { *p++ = c; });
     return out;
+}
+
+template <class Accept>
+QString decodeSlashCodes(QStringView s, Accept accept)
+{
+    qsizetype stopped = 0;
+    return decodeSlashCodes(s, accept, s.size(), &stopped);
+}
+
+bool anyCode(int)
+{
+    return true;
 }
 
 }  // namespace
@@ -96,7 +110,28 @@ QString toCodeForm(QStringView plain)
 
 QString fromCodeForm(QStringView code)
 {
-    return decodeSlashCodes(code, [](int) { return true; });
+    return decodeSlashCodes(code, anyCode);
+}
+
+void toCodeForm(qsizetype length, const TextReader& read, const TextWriter& write)
+{
+    for (qsizetype at = 0; at < length; at += kConversionPiece)
+        write(toCodeForm(read(at, kConversionPiece)));
+}
+
+// Each piece is read with the three characters behind it, so that a code
+// that starts in the piece is whole; the next piece starts behind the last
+// code decoded.
+void fromCodeForm(qsizetype length, const TextReader& read, const TextWriter& write)
+{
+    for (qsizetype at = 0; at < length;) {
+        const QString piece = read(at, kConversionPiece + 3);
+        const bool last = at + piece.size() >= length;
+        const qsizetype stopAt = last ? piece.size() : std::min(kConversionPiece, piece.size());
+        qsizetype stopped = 0;
+        write(decodeSlashCodes(piece, anyCode, stopAt, &stopped));
+        at += std::max<qsizetype>(1, stopped);
+    }
 }
 
 }  // namespace qv

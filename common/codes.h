@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace qv {
 
 // Expands the escape codes of an outgoing text. A slash and the (up to)
@@ -29,5 +31,15 @@ QString toCodeForm(QStringView plain);
 // an edited code form is lost. fromCodeForm(toCodeForm(s)) == s for every
 // text of characters 0..255.
 QString fromCodeForm(QStringView code);
+
+// The two conversions over a long text a piece at a time, so that neither
+// form is ever held whole as a copy: `read(from, count)` gives the text's
+// characters [from, from + count) (fewer at its end) and `write` takes the
+// result in order. The result is the same as of the whole-text functions.
+using TextReader = std::function<QString(qsizetype from, qsizetype count)>;
+using TextWriter = std::function<void(QStringView piece)>;
+constexpr qsizetype kConversionPiece = qsizetype(1) << 16;
+void toCodeForm(qsizetype length, const TextReader& read, const TextWriter& write);
+void fromCodeForm(qsizetype length, const TextReader& read, const TextWriter& write);
 
 }  // namespace qv

@@ -97,7 +97,7 @@ void SerialTab::CmdLeer_Click()
     m_c.lblLeido->setCaption(QString::number(m_received.pendingSize()));
 
     reply.replace(QByteArrayView("\0", 1), QByteArrayView("chr(0)"));
-    m_c.Text2->appendText(QString::fromLatin1(reply));
+    m_c.Text2->appendText(QLatin1StringView(reply));  // one character a byte
     m_c.Text2->setSelStart(m_c.Text2->textLength());
 }
 

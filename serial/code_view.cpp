@@ -2,22 +2,27 @@
 #include "serial/serial_tab.h"
 
 #include "common/codes.h"
+#include "forms/text_store.h"
 
 namespace qv::serial {
 
 void SerialTab::CmdHexa_Click()
 {
-    // The plain and the coded text are held together only while one is made
-    // from the other.
-    QString text = m_c.Text2->text();
+    // The text of Text2 is converted a piece at a time into the new text,
+    // which then replaces it whole.
+    const auto read = [this](qsizetype from, qsizetype count) {
+        return m_c.Text2->textMid(from, count);
+    };
+    forms::TextStore result;
+    const auto write = [&result](QStringView piece) { result.append(piece); };
     if (!m_codeView) {
-        text = toCodeForm(text);
-        m_c.Text2->setText(text);
+        toCodeForm(m_c.Text2->textLength(), read, write);
+        m_c.Text2->setText(std::move(result));
         m_codeView = -1;
         m_c.CmdHexa->setCaption(lang(73, 7));
     } else {
-        text = fromCodeForm(text);
-        m_c.Text2->setText(text);
+        fromCodeForm(m_c.Text2->textLength(), read, write);
+        m_c.Text2->setText(std::move(result));
         m_codeView = 0;
         m_c.CmdHexa->setCaption(lang(73, 5));
     }

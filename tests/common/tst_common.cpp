@@ -65,6 +65,8 @@ private slots:
     void fromCodeForm_data();
     void fromCodeForm();
     void codeFormRoundTrip();
+    void codeFormInPieces_data();
+    void codeFormInPieces();
 
     void logLine_data();
     void logLine();
@@ -443,6 +445,42 @@ void TestCommon::fromCodeForm()
     QFETCH(QString, code);
     QFETCH(QString, plain);
     QCOMPARE(qv::fromCodeForm(code), plain);
+}
+
+// clang-format off
+// A code form with `code` put so that it starts `back` characters before the
+// end of the first piece (negative: after it); the rest is filler.
+void TestCommon::codeFormInPieces_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qsizetype>("at");
+
+    const qsizetype p = qv::kConversionPiece;
+    for (const char* code : {"/013", "/047047", "/999", "/-1x", "/abc", "//065", "/2.5"}) {
+        for (qsizetype at : {p - 4, p - 3, p - 2, p - 1, p, p + 1, 2 * p - 2})
+            QTest::addRow("%s at %lld", code, qlonglong(at)) << QString::fromLatin1(code) << at;
+    }
+    QTest::newRow("final slash at the end of the first piece") << "/" << p - 1;
+    QTest::newRow("final two at the end of a longer text") << "/25" << 3 * p - 3;
+}
+// clang-format on
+
+void TestCommon::codeFormInPieces()
+{
+    QFETCH(QString, code);
+    QFETCH(qsizetype, at);
+    QString text(at, QLatin1Char('a'));
+    text += code;
+    if (text.size() < 3 * qv::kConversionPiece - 3)
+        text += QString(2 * qv::kConversionPiece, QLatin1Char('b'));
+    const auto read = [&](qsizetype from, qsizetype count) { return text.mid(from, count); };
+    QString out;
+    const auto write = [&](QStringView piece) { out += piece; };
+    qv::fromCodeForm(text.size(), read, write);
+    QCOMPARE(out, qv::fromCodeForm(text));
+    out.clear();
+    qv::toCodeForm(text.size(), read, write);
+    QCOMPARE(out, qv::toCodeForm(text));
 }
 
 void TestCommon::codeFormRoundTrip()
