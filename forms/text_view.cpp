@@ -44,6 +44,39 @@ void setRange(QScrollBar* bar, int max)
         bar->blockSignals(false);
 }
 
+// A scroll bar whose repaint after a change of its range can wait for the
+// view's next frame: a log that grows by a line each event loop turn would
+// else repaint its bars each turn.
+class PacedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    bool hold = false;  // range changes wait for showChanges()
+
+    void showChanges()
+    {
+        if (m_stale)
+            update();
+        m_stale = false;
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && hold)
+            m_stale = true;
+        else
+            QScrollBar::sliderChange(change);
+    }
+
+private:
+    bool m_stale = false;
+};
+
+PacedScrollBar* paced(QScrollBar* bar)
+{
+    return static_cast<PacedScrollBar*>(bar);
+}
+
 }  // namespace
 
 int TextView::Laid::rows() const
@@ -53,6 +86,8 @@ int TextView::Laid::rows() const
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new PacedScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new PacedScrollBar(Qt::Horizontal));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -155,7 +190,11 @@ void TextView::storeAppend(Piece piece)
 
 void TextView::afterTextChange()
 {
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        paced(bar)->hold = true;
     updateScrollBars();
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        paced(bar)->hold = false;
     schedulePaint();
     emit textChanged();
 }
@@ -457,6 +496,8 @@ void TextView::paintEvent(QPaintEvent*)
 {
     m_paintTimer.stop();
     m_sinceLastPaint.start();
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        paced(bar)->showChanges();
     const qreal widest = widestRow();
     ensureLaidOut();
     if (widestRow() > widest)

@@ -564,8 +564,9 @@ void TstTextView::paintsAreHeldToTheFrameRate()
             paints += e->type() == QEvent::Paint;
             return false;
         }
-    } counter;
+    } counter, barCounter;  // the scroll bar's range grows with each line
     v.viewport()->installEventFilter(&counter);
+    v.verticalScrollBar()->installEventFilter(&barCounter);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 3000; ++i) {
@@ -576,6 +577,9 @@ void TstTextView::paintsAreHeldToTheFrameRate()
     const qreal rate = std::clamp<qreal>(v.screen()->refreshRate(), 30, 240);
     QVERIFY2(counter.paints <= ms * rate / 1000 + 2,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(ms)));
+    QVERIFY2(barCounter.paints <= ms * rate / 1000 + 2,
+             qPrintable(QStringLiteral("%1 bar paints in %2 ms").arg(barCounter.paints).arg(ms)));
+    QTRY_VERIFY(barCounter.paints > 0);
 
     // Quiet for longer than a frame: the next change is painted in the next
     // event loop turn, without waiting for a timer.
