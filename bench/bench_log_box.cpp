@@ -162,6 +162,25 @@ Run measure(Box& box, int lines)
     return run;
 }
 
+struct PaintCost {
+    double p50Us = 0, p99Us = 0;
+};
+
+// One paint after a line was put in front, forced at once (repaint()), over
+// 1000 lines on a box that already holds `lines` lines.
+PaintCost paintCost(Box& box, int lines)
+{
+    std::vector<double> us;
+    for (int i = 0; i < kWindow; ++i) {
+        box.put(logLine(lines + i, box.eol));
+        const auto t0 = Clock::now();
+        box.viewport->repaint();
+        us.push_back(ns(Clock::now() - t0) / 1e3);
+    }
+    std::sort(us.begin(), us.end());
+    return {us[us.size() / 2], us[us.size() * 99 / 100]};
+}
+
 // Cost of the first 1000 lines: the median over fresh boxes (the main run's first window is one).
 double firstWindow(const Run& main, const std::function<Box()>& make)
 {
@@ -228,6 +247,7 @@ int main(int argc, char** argv)
         marks.push_back(lines);
 
     Run ours;
+    PaintCost oursPaint, basePaint;
     double rssPerLine = 0;
     double storePerLine = 0;
     {
@@ -237,6 +257,7 @@ int main(int argc, char** argv)
         rssPerLine = double(rssBytes() - rss0) / lines;
         auto* view = static_cast<qv::forms::TextView*>(box.widget.get());
         storePerLine = double(view->storeBytes()) / lines;
+        oursPaint = paintCost(box, lines);
         std::printf("TextView: %d lines, %lld chars, %d paints\n", int(view->lineCount() - 1),
                     qlonglong(view->length()), ours.paints);
     }
@@ -252,6 +273,8 @@ int main(int argc, char** argv)
                                                                            "undo on"}}) {
             Box box = make();
             *run = measure(box, baselineLines);
+            if (run == &base)
+                basePaint = paintCost(box, baselineLines);
             std::printf("QPlainTextEdit (%s): %d lines, %d paints\n", name, baselineLines,
                         run->paints);
             box.widget.reset();
@@ -290,7 +313,12 @@ int main(int argc, char** argv)
         std::printf("baseline/ours at %d  = %.1f (undo off), %.1f (undo on)\n", baselineLines,
                     base.at(baselineLines) / ours.at(baselineLines),
                     undo.at(baselineLines) / ours.at(baselineLines));
-    std::printf("RSS growth per line       = %.0f bytes (target <= 300)\n", rssPerLine);
+    std::printf("one forced paint after a line: TextView p50 %.0f us, p99 %.0f us", oursPaint.p50Us,
+                oursPaint.p99Us);
+    if (withBaseline)
+        std::printf("; QPlainTextEdit (undo off) p50 %.0f us, p99 %.0f us", basePaint.p50Us,
+                    basePaint.p99Us);
+    std::printf("\nRSS growth per line       = %.0f bytes (target <= 300)\n", rssPerLine);
     std::printf("store bytes per line      = %.0f bytes\n", storePerLine);
     return 0;
 }
