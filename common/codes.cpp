@@ -36,34 +36,28 @@ bool isEscapedCode(int c)
 // Replaces each slash whose code is accepted by the single character with
 // that code, consuming the slash and the three positions after it; any
 // other character is copied. Only what starts before `stopAt` is decoded;
-// `*stopped` tells where the next piece of a longer text starts. A first pass
-// counts, so that the result takes no more memory than it needs (a code form
-// is about three times its text).
+// `*stopped` tells where the next piece of a longer text starts.
 template <class Accept>
 QString decodeSlashCodes(QStringView s, Accept accept, qsizetype stopAt, qsizetype* stopped)
 {
-    const auto scan = [&](auto&& put) {
-        qsizetype i = 0;
-        while (i < stopAt) {
-            const QChar ch = s[i];
-            if (ch == u'/') {
-                const std::optional<int> v = byteCodeAfter(s, i);
-                if (v && accept(*v)) {
-                    put(QChar(char16_t(*v)));
-                    i += 4;
-                    continue;
-                }
-            }
-            put(ch);
-            ++i;
-        }
-        return i;
-    };
-    qsizetype length = 0;
-    scan([&](QChar) { ++length; });
-    QString out(length, Qt::Uninitialized);
+    QString out(stopAt, Qt::Uninitialized);  // the result is never longer
     QChar* p = out.data();
-    *stopped = scan([&](QChar c) { *p++ = c; });
+    qsizetype i = 0;
+    while (i < stopAt) {
+        const QChar ch = s[i];
+        if (ch == u'/') {
+            const std::optional<int> v = byteCodeAfter(s, i);
+            if (v && accept(*v)) {
+                *p++ = QChar(char16_t(*v));
+                i += 4;
+                continue;
+            }
+        }
+        *p++ = ch;
+        ++i;
+    }
+    out.truncate(p - out.constData());
+    *stopped = i;
     return out;
 }
 
