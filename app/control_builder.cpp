@@ -61,10 +61,14 @@ forms::CheckBox* ControlBuilder::checkBox(const char* name, QWidget* in, const c
 }
 
 forms::ComboBox* ControlBuilder::comboBox(const char* name, QWidget* in,
-                                          forms::ComboBox::Style style, const QStringList& items,
+                                          forms::ComboBox::Style style,
+                                          std::initializer_list<const char*> items,
                                           const char* text, Rect r, int order)
 {
-    return place(new forms::ComboBox(QString::fromLatin1(name), in, style, items,
+    QStringList list;
+    for (const char* item : items)
+        list.append(QString::fromUtf8(item));
+    return place(new forms::ComboBox(QString::fromLatin1(name), in, style, list,
                                      QString::fromUtf8(text), m_owner),
                  r, order, &kButtonFont);
 }

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QPair>
 
+#include <initializer_list>
+
 namespace qv::app {
 
 // Twips rectangle of the design: left, top, width, height.
@@ -35,7 +37,8 @@ public:
     forms::CheckBox* checkBox(const char* name, QWidget* in, const char* caption, Rect r,
                               int order);
     forms::ComboBox* comboBox(const char* name, QWidget* in, forms::ComboBox::Style style,
-                              const QStringList& items, const char* text, Rect r, int order);
+                              std::initializer_list<const char*> items, const char* text, Rect r,
+                              int order);
     forms::Frame* frame(const char* name, QWidget* in, Rect r, int order);
     forms::Shape* shape(const char* name, QWidget* in, QColor fill, Rect r);
 

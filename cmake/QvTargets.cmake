@@ -1,11 +1,32 @@
-# Shared settings for every target of the project: C++20 and warnings on.
+# Shared settings for every target of the project: C++20 and warnings on;
+# with QV_WERROR a warning fails the build; with QV_SANITIZE every target is
+# built under AddressSanitizer and UndefinedBehaviorSanitizer, and any report
+# of the latter ends the program.
 function(qv_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+    if(QV_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(QV_SANITIZE)
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
   endif()
 endfunction()
+
+# The environment of every test: the offscreen platform, and under the
+# sanitizers their options, with the leak reports of system libraries that
+# are not ours suppressed.
+set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
+if(QV_SANITIZE)
+  list(APPEND QV_TEST_ENV
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+endif()
 
 # A layer library: qv_library(<name> SOURCES ... LIBS ...)
 function(qv_library name)
@@ -13,6 +34,8 @@ function(qv_library name)
   qt_add_library(${name} STATIC ${QV_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_LIBS})
+  # Every text from a char array says its encoding.
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
   qv_target_defaults(${name})
 endfunction()
 
@@ -25,7 +48,7 @@ function(qv_add_test name)
   qv_target_defaults(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QV_ENV}"
+    ENVIRONMENT "${QV_TEST_ENV};${QV_ENV}"
     TIMEOUT 300)
 endfunction()
 

@@ -4,8 +4,8 @@
 
 namespace qv {
 
-PlatformError::PlatformError(int number, QString source, QString description)
-    : number(number), source(std::move(source)), description(std::move(description)),
+PlatformError::PlatformError(int errorNumber, QString errorSource, QString errorDescription)
+    : number(errorNumber), source(std::move(errorSource)), description(std::move(errorDescription)),
       m_what(this->description.toUtf8())
 {}
 

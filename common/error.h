@@ -12,7 +12,7 @@ namespace qv {
 // A refused platform operation: number, source and description, as the
 // platform's own run-time errors carry them.
 struct PlatformError : std::exception {
-    PlatformError(int number, QString source, QString description);
+    PlatformError(int errorNumber, QString errorSource, QString errorDescription);
 
     // The description as UTF-8.
     const char* what() const noexcept override;

@@ -31,15 +31,13 @@ wait_window() {
   return 1
 }
 
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
+grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
@@ -77,4 +75,9 @@ if kill -0 "$app" 2>/dev/null; then fail "program still running after the box wa
 status=0
 wait "$app" || status=$?
 echo "broken file: box shown, program ended (status $status)"
+# A build under the sanitizers reports at the program's end.
+if grep -q 'Sanitizer\|runtime error' "$work"/run*.log; then
+  cat "$work"/run*.log >&2
+  fail "sanitizer report"
+fi
 echo "PASS"
