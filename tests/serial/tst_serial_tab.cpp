@@ -76,15 +76,21 @@ struct Terminal : test::ProgramFolder {
             5000);
     }
 
+    // What the program sent: the device's bytes up to a marker that the port
+    // sends after them, so no fixed wait is needed to know that all came.
     QByteArray sent()
     {
+        static const QByteArray marker("<end of sent>");
+        window->Comm1->setOutput(QString::fromLatin1(marker));
         QByteArray all;
-        (void)QTest::qWaitFor(
-            [&] {
-                all += pty.readAvailable();
-                return false;
-            },
-            200);
+        if (!QTest::qWaitFor(
+                [&] {
+                    all += pty.readAvailable();
+                    return all.endsWith(marker);
+                },
+                5000))
+            return all;
+        all.chop(marker.size());
         return all;
     }
 };
@@ -498,7 +504,9 @@ void SerialTabTest::lineEvents()
         QTRY_COMPARE(w.txtMsg->text(), log);
     if (!cts.isEmpty())
         QTRY_COMPARE(w.Text7->text(), cts);
-    QTest::qWait(120);  // a few more looks at the line add nothing
+    // A few more looks at the line add nothing.
+    const int looks = t.fake->looks;
+    QTRY_VERIFY(t.fake->looks >= looks + 2);
     QCOMPARE(w.txtMsg->text(), log);
     QCOMPARE(w.Text7->text(), cts);
     QVERIFY(t.dialogs.msgCalls.isEmpty());
@@ -721,7 +729,7 @@ void SerialTabTest::lostDeviceGivesOneReadError()
     QVERIFY(t.receive("before"));
     t.pty.closeMaster();
     QTRY_COMPARE(t.dialogs.msgCalls.size(), 1);
-    QTest::qWait(300);
+    QTRY_VERIFY(!t.tab().capturing());  // the pass after the error found nothing more
     QCOMPARE(t.dialogs.msgCalls.size(), 1);
     const auto& call = t.dialogs.msgCalls[0];
     QCOMPARE(call.prompt, QStringLiteral("RS232. ComCapt()\n\nQuorvane RS-232\n8020.- "

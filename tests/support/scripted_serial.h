@@ -19,6 +19,7 @@ public:
     bool isOpen = false;
     QByteArray written;
     QByteArray incoming;
+    int looks = 0;  // how often the component asked for the line's status
 
     void open(const serial::PortConfig& config) override
     {
@@ -34,7 +35,11 @@ public:
         written += bytes;
         return isOpen;
     }
-    serial::LineStatus lineStatus() override { return status; }
+    serial::LineStatus lineStatus() override
+    {
+        ++looks;
+        return status;
+    }
 
     void receive(const QByteArray& bytes)
     {
