@@ -12,7 +12,11 @@ ComboBox::ComboBox(const QString& name, QWidget* container, Style style, const Q
     : Control(name, new QComboBox(container), owner), m_combo(static_cast<QComboBox*>(widget()))
 {
     m_combo->setEditable(style == Style::Editable);
+    // An editable box takes the typed text as it is: nothing completes it,
+    // nothing is added to the list.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
+    if (m_combo->isEditable())
+        m_combo->setCompleter(nullptr);
     m_combo->setMaxVisibleItems(12);
     m_combo->addItems(items);
     // Adding the first item selects it; the design state has no selection.

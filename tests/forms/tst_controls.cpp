@@ -32,6 +32,8 @@ private slots:
     void readOnlyRefusesTyping();
     void changeFiresForProgramAndUser();
     void comboBoxes();
+    void editableComboTakesTypedTextAsItIs_data();
+    void editableComboTakesTypedTextAsItIs();
     void checkBoxValues();
     void timerTicksOnlyWhenEnabledWithInterval();
     void tabControlShowsOnlyCurrentPage();
@@ -161,6 +163,39 @@ void ControlsTest::comboBoxes()
     editable.setText(QStringLiteral("27"));
     QCOMPARE(editable.text(), QStringLiteral("27"));
     QCOMPARE(editable.listCount(), 2);
+}
+
+void ControlsTest::editableComboTakesTypedTextAsItIs_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("start of an item, focus leaves") << QStringLiteral("N,8") << false;
+    QTest::newRow("start of an item, Enter") << QStringLiteral("E,7") << true;
+    QTest::newRow("an item in another case, Enter") << QStringLiteral("n,8,1") << true;
+    QTest::newRow("no item, Enter") << QStringLiteral("X,9,9") << true;
+}
+
+void ControlsTest::editableComboTakesTypedTextAsItIs()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QWidget window;
+    ComboBox box(QStringLiteral("cbParam"), &window, ComboBox::Style::Editable,
+                 {QStringLiteral("N,8,1"), QStringLiteral("N,7,1"), QStringLiteral("E,7,1")},
+                 QStringLiteral("cbParam"), nullptr);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* edit = box.widget()->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    if (enter)
+        QTest::keyClick(edit, Qt::Key_Return);
+    other->setFocus();
+    QCOMPARE(box.text(), typed);
+    QCOMPARE(box.listCount(), 3);
 }
 
 void ControlsTest::checkBoxValues()
