@@ -10,13 +10,19 @@
 #include "forms/timer.h"
 #include "forms/twips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv::forms;
 
@@ -38,6 +44,8 @@ private slots:
     void timerTicksOnlyWhenEnabledWithInterval();
     void tabControlShowsOnlyCurrentPage();
     void handlerErrorsAreShownNotThrown();
+    void messageBoxFitsTheScreen_data();
+    void messageBoxFitsTheScreen();
 };
 
 // clang-format off
@@ -273,6 +281,67 @@ void ControlsTest::handlerErrorsAreShownNotThrown()
              QStringLiteral("RS232. CmdAbrir_Click\n\nComm1\n8002.- Invalid port number"));
     QCOMPARE(dialogs.msgCalls[0].title, QStringLiteral("Quorvane RS-232"));
     QCOMPARE(dialogs.msgCalls[0].icon, MsgIcon::Critical);
+}
+
+void ControlsTest::messageBoxFitsTheScreen_data()
+{
+    const QString head = QStringLiteral("QXLANG.IAU Incorrecto\n\n");
+    QString noise;  // a line of a broken file: no blank, no line break
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200000; ++i)
+        noise.append(QChar(char16_t(random.bounded(0x21, 0x250))));
+    QString words;
+    for (int i = 0; i < 5000; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << QStringLiteral("QXLANG.IAU Incorrecto\n\n3 <> 4") << true;
+    QTest::newRow("a sentence that wraps")
+        << QStringLiteral("The port COM7 (/dev/ttyS6) does not exist, or this user may not open "
+                          "it; check the link in the ports folder 8002\n74/16/2")
+        << true;
+    QTest::newRow("random bytes") << head + noise << false;
+    QTest::newRow("a long line of words") << head + words << false;
+    QTest::newRow("many lines") << head + QStringLiteral("line\n").repeated(3000) << false;
+}
+
+void ControlsTest::messageBoxFitsTheScreen()
+{
+    QFETCH(QString, prompt);
+    QFETCH(bool, whole);
+    QtDialogService dialogs;
+    QString shown;
+    QRect box, button;
+    bool answered = false;
+    // The box is modal: look at it and answer it once it is on the screen.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!open || !open->isVisible())
+            return;
+        shown = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        box = open->frameGeometry();
+        QAbstractButton* ok = open->button(QMessageBox::Ok);
+        button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        answered = true;
+        ok->click();
+    });
+    poll.start(10);
+    QCOMPARE(dialogs.msgBox(prompt, MsgButtons::Ok, MsgIcon::Critical), MsgResult::Ok);
+    QVERIFY(answered);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(box.height() <= screen.height() && box.width() <= screen.width(),
+             qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+    QVERIFY(screen.contains(button));
+    if (whole) {
+        QCOMPARE(shown, prompt);
+    } else {
+        QVERIFY(shown.startsWith(QStringLiteral("QXLANG.IAU Incorrecto\n\n")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(prompt.startsWith(shown.chopped(1)));
+    }
 }
 
 QTEST_MAIN(ControlsTest)
