@@ -1,102 +1,16 @@
 #include "forms/text_box.h"
 
+#include "forms/line_edit.h"
 #include "forms/text_view.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <climits>
 
 namespace qv::forms {
 
-// A line edit whose length limit applies to what the user types or
-// pastes. QLineEdit's own maxLength would also cut text set by the
-// program, so the limit is enforced on the input paths instead.
-class LimitedLineEdit : public QLineEdit {
-public:
-    LimitedLineEdit(QWidget* parent, int limit) : QLineEdit(parent), m_limit(limit)
-    {
-        setAcceptDrops(false);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->matches(QKeySequence::Paste)) {
-            pasteLimited();
-            return;
-        }
-        const QString typed = event->text();
-        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
-                               !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-        if (printable && room() < typed.size())
-            return;
-        QLineEdit::keyPressEvent(event);
-    }
-
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        const QString commit = event->commitString();
-        if (m_limit > 0 && commit.size() > room()) {
-            QInputMethodEvent cut(event->preeditString(), event->attributes());
-            cut.setCommitString(commit.left(qMax(0, room())), event->replacementStart(),
-                                event->replacementLength());
-            QLineEdit::inputMethodEvent(&cut);
-            return;
-        }
-        QLineEdit::inputMethodEvent(event);
-    }
-
-    void contextMenuEvent(QContextMenuEvent* event) override
-    {
-        QMenu* menu = createStandardContextMenu();
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste")) {
-                disconnect(action, &QAction::triggered, nullptr, nullptr);
-                connect(action, &QAction::triggered, this, [this] { pasteLimited(); });
-            }
-        }
-        menu->exec(event->globalPos());
-        delete menu;
-    }
-
-private:
-    // Characters the user may still add, counting a selection as replaced.
-    int room() const
-    {
-        if (m_limit <= 0)
-            return INT_MAX;
-        return m_limit - (text().size() - selectedText().size());
-    }
-
-    void pasteLimited()
-    {
-        if (isReadOnly())
-            return;
-        QString clip = QApplication::clipboard()->text();
-        const int cut = clip.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-        if (cut >= 0)
-            clip.truncate(cut);
-        clip.truncate(qMax(0, qMin(clip.size(), room())));
-        if (!clip.isEmpty() || hasSelectedText())
-            insert(clip);
-    }
-
-    int m_limit;
-};
-
 TextBox::TextBox(const QString& name, QWidget* container, const Options& options, QObject* owner)
     : Control(name,
-              options.multiLine
-                  ? static_cast<QWidget*>(new TextView(container))
-                  : static_cast<QWidget*>(new LimitedLineEdit(container, options.maxLength)),
+              options.multiLine ? static_cast<QWidget*>(new TextView(container))
+                                : static_cast<QWidget*>(new LineEdit(container, options.maxLength)),
               owner),
       m_maxLength(options.maxLength)
 {
@@ -107,7 +21,7 @@ TextBox::TextBox(const QString& name, QWidget* container, const Options& options
         m_view->setReadOnly(options.readOnly);
         connect(m_view, &TextView::textChanged, this, &TextBox::change);
     } else {
-        m_line = static_cast<LimitedLineEdit*>(widget());
+        m_line = static_cast<LineEdit*>(widget());
         m_line->setAlignment(align | Qt::AlignVCenter);
         m_line->setReadOnly(options.readOnly);
         connect(m_line, &QLineEdit::textChanged, this, &TextBox::change);

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace qv::forms {
 
-class LimitedLineEdit;
+class LineEdit;
 class TextStore;
 class TextView;
 
@@ -60,7 +60,7 @@ signals:
     void change();
 
 private:
-    LimitedLineEdit* m_line = nullptr;
+    LineEdit* m_line = nullptr;
     TextView* m_view = nullptr;
     int m_maxLength;
 };

@@ -22,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+
 #include <QTimer>
+#include <time.h>
 
 using namespace qv::forms;
 
@@ -36,6 +38,9 @@ private slots:
     void lengthLimitBindsTypingAndPasting();
     void lengthLimitLetsUserShortenLongText();
     void readOnlyRefusesTyping();
+    void caretLooksAsQLineEditDrawsIt_data();
+    void caretLooksAsQLineEditDrawsIt();
+    void longLineBlinksAtTheCostOfAShortOne();
     void changeFiresForProgramAndUser();
     void comboBoxes();
     void editableComboTakesTypedTextAsItIs_data();
@@ -113,6 +118,103 @@ void ControlsTest::lengthLimitBindsTypingAndPasting()
     // Text set by the program is never cut.
     box.setText(QStringLiteral("0123456789012345678"));
     QCOMPARE(box.text(), QStringLiteral("0123456789012345678"));
+}
+
+namespace {
+
+// A line long enough that laying it out shows in the cost of a paint.
+QString longLine()
+{
+    QString line;
+    for (int i = 0; line.size() < 32767; ++i)
+        line += QStringLiteral("AT+CMD%1 ").arg(i);
+    line.truncate(32767);
+    return line;
+}
+
+// What a focused line edit with this text and caret position looks like.
+QImage focusedFace(QLineEdit* edit, const QString& text, int caret)
+{
+    edit->setText(text);
+    edit->setCursorPosition(caret);
+    edit->setFocus();
+    if (!QTest::qWaitFor([&] { return edit->hasFocus(); }, 5000))
+        return {};
+    return edit->grab().toImage();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+}  // namespace
+
+// clang-format off
+void ControlsTest::caretLooksAsQLineEditDrawsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("empty") << QString() << 0 << false;
+    QTest::newRow("at the end") << QStringLiteral("AT+CMGS=1") << 9 << false;
+    QTest::newRow("in the middle") << QStringLiteral("AT+CMGS=1") << 3 << false;
+    QTest::newRow("centred") << QStringLiteral("1024") << 2 << true;
+    QTest::newRow("long line, scrolled to the end") << longLine() << 32767 << false;
+}
+// clang-format on
+
+void ControlsTest::caretLooksAsQLineEditDrawsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(bool, centred);
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // a steady caret, always shown
+    QWidget window;
+    TextBox box(QStringLiteral("txtComando"), &window, {.centred = centred}, nullptr);
+    auto* ours = static_cast<QLineEdit*>(box.widget());
+    auto* plain = new QLineEdit(&window);
+    for (QLineEdit* edit : {ours, plain}) {
+        edit->setGeometry(10, 10, 240, 22);
+        edit->setAlignment(ours->alignment());
+    }
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QImage expected = focusedFace(plain, text, caret);
+    plain->hide();
+    const QImage shown = focusedFace(ours, text, caret);
+    QApplication::setCursorFlashTime(flashTime);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(shown, expected);
+}
+
+void ControlsTest::longLineBlinksAtTheCostOfAShortOne()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(40);  // a blink every 20 ms
+    QWidget window;
+    TextBox box(QStringLiteral("txtComando"), &window, {}, nullptr);
+    box.widget()->setGeometry(10, 10, 240, 22);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto blinkingCost = [&](const QString& text) {
+        box.setText(text);
+        box.widget()->setFocus();
+        QTest::qWait(100);  // the change painted, the blinking begun
+        const double start = threadCpuMs();
+        QTest::qWait(1000);
+        return threadCpuMs() - start;
+    };
+    const double shortLine = blinkingCost(QStringLiteral("AT"));
+    const double longOne = blinkingCost(longLine());
+    QApplication::setCursorFlashTime(flashTime);
+    QVERIFY2(longOne < 3 * shortLine + 40,
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longOne).arg(shortLine)));
 }
 
 void ControlsTest::lengthLimitLetsUserShortenLongText()
