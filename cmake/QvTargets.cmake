@@ -11,21 +11,22 @@ function(qv_target_defaults target)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
     if(QV_SANITIZE)
+      # A check that cannot recover cannot be suppressed either; the type
+      # check of virtual calls recovers, and the tests' options halt on it.
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        -fno-sanitize-recover=undefined -fsanitize-recover=vptr -fno-omit-frame-pointer)
       target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
   endif()
 endfunction()
 
 # The environment of every test: the offscreen platform, and under the
-# sanitizers their options, with the leak reports of system libraries that
-# are not ours suppressed.
+# sanitizers their options, with the suppressions that tests/*.supp explain.
 set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 if(QV_SANITIZE)
   list(APPEND QV_TEST_ENV
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp")
 endif()
 
 # A layer library: qv_library(<name> SOURCES ... LIBS ...)
