@@ -15,6 +15,7 @@
 // pieces, the peer answering each arrival with the next 64-byte piece; and the
 // peak RSS growth during the program's stream.
 //
+// Rounds alternate program and baseline; lateness ticks are pooled over all.
 // Run: ./bench_tcp_client [megabytes [rounds]]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "app/main_window.h"
@@ -361,11 +362,11 @@ std::pair<PieceCost, PieceCost> pieceCosts(Program& p)
     return {first, last};
 }
 
-void printLatency(const char* who, const Stream& run)
+void printLatency(const char* who, const std::vector<double>& lateMs)
 {
     std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
-                percentile(run.lateMs, 0.50), percentile(run.lateMs, 0.99),
-                percentile(run.lateMs, 1.0), run.lateMs.size());
+                percentile(lateMs, 0.50), percentile(lateMs, 0.99), percentile(lateMs, 1.0),
+                lateMs.size());
 }
 
 }  // namespace
@@ -376,7 +377,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const qsizetype megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const QByteArray data = randomBytes(megabytes * 1000 * 1000);
     const std::vector<qsizetype> pieces = pieceSizes(data.size());
 
@@ -388,16 +389,28 @@ int main(int argc, char* argv[])
     const int arrivals = int(program.pieces.size());
     const Throughput base = baselineStream(data, pieces);
 
-    // More rounds, program and baseline in turn, for the spread of the ratio.
+    // More rounds, program and baseline in turn: the ratio's spread, and
+    // lateness ticks from every round.
     std::vector<double> ratios{ours.mbPerS() / base.mbPerS()};
-    bool allExact = ours.exact && base.exact;
+    std::vector<double> ourLate = ours.run.lateMs;
+    std::vector<double> baseLate = base.run.lateMs;
+    bool allExact = ours.exact && base.exact && ours.run.complete && base.run.complete;
     for (int round = 1; round < rounds; ++round) {
         long unused = 0;
         const Throughput mine = programStream(program, data, pieces, &unused);
         const Throughput bare = baselineStream(data, pieces);
-        allExact = allExact && mine.exact && bare.exact;
+        allExact = allExact && mine.exact && bare.exact && mine.run.complete && bare.run.complete;
         ratios.push_back(mine.mbPerS() / bare.mbPerS());
+        ourLate.insert(ourLate.end(), mine.run.lateMs.begin(), mine.run.lateMs.end());
+        baseLate.insert(baseLate.end(), bare.run.lateMs.begin(), bare.run.lateMs.end());
     }
+
+    // Where the time goes: the same stream with the client tab not current, so
+    // that nothing of it paints.
+    program.window->SSTab1->setTab(0);
+    long unused = 0;
+    const Throughput unpainted = programStream(program, data, pieces, &unused);
+    program.window->SSTab1->setTab(1);
 
     const auto [at1e3, at1e5] = pieceCosts(program);
 
@@ -417,9 +430,12 @@ int main(int argc, char* argv[])
     std::sort(ratios.begin(), ratios.end());
     std::printf("; median %.0f%%; every round exact: %s\n", 100 * ratios[ratios.size() / 2],
                 allExact ? "yes" : "NO");
-    std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms):\n");
-    printLatency("program", ours.run);
-    printLatency("baseline", base.run);
+    std::printf("  program with its tab not shown (nothing of it paints): %.1f MB/s%s\n",
+                unpainted.mbPerS(), unpainted.exact ? "" : "  WRONG TEXT");
+    std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms), all "
+                "rounds:\n");
+    printLatency("program", ourLate);
+    printLatency("baseline", baseLate);
     std::printf("  program p99 target <= 50 ms\n");
     std::printf("one arrival of 64 bytes (read notification to end of Winsock1_DataArrival):\n");
     std::printf("  box holding 0-1e3 pieces        median %7.2f us  p90 %7.2f us\n", at1e3.medianUs,
@@ -431,5 +447,5 @@ int main(int argc, char* argv[])
         "peak RSS growth during the program's stream: %.1f MB, %.2f bytes per received byte "
         "(target <= 3)\n",
         double(rssGrowth) / 1e6, double(rssGrowth) / double(data.size()));
-    return ours.exact && ours.run.complete && allExact ? 0 : 2;
+    return allExact ? 0 : 2;
 }

@@ -20,7 +20,8 @@ void ClientTab::cmdIPEnviar_Click()
 
 void ClientTab::Winsock1_DataArrival(qint32)
 {
-    m_c.txtIPClient->prependText(m_winsock.GetData());
+    // The piece goes in as it came, one byte a character.
+    m_c.txtIPClient->prependText(QLatin1StringView(m_winsock.GetBytes()));
     log(34);
     showConnected();
 }

@@ -34,6 +34,9 @@ void requirePort(qint32 port, qint32 lowest, const char* property)
                                                 .arg(lowest));
 }
 
+// The most one DataArrival announces (256 KiB).
+constexpr qint64 kArrivalLimit = 1 << 18;
+
 // Counts one of our own calls into Qt, during which no signal is raised.
 struct InCall {
     explicit InCall(int& depth) : m_depth(++depth) {}
@@ -205,15 +208,21 @@ void Socket::SendData(const QString& data)
 
 QString Socket::GetData()
 {
-    if (!m_socket)
-        return QString();
-    return QString::fromLatin1(m_socket->readAll());
+    return QString::fromLatin1(GetBytes());
+}
+
+QByteArray Socket::GetBytes()
+{
+    return m_socket ? m_socket->readAll() : QByteArray();
 }
 
 void Socket::attach(QTcpSocket* socket)
 {
     ++m_generation;
     m_socket = socket;
+    // What one arrival hands over is bounded, so that a fast peer cannot make
+    // one handler hold the thread for long; the rest waits in the system.
+    socket->setReadBufferSize(kArrivalLimit);
     m_wasConnected = false;
     connect(socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::ConnectingState && m_state == state::kResolvingHost)

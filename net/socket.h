@@ -11,6 +11,7 @@
 //   client.Connect();                       // Connected(), or Error(10061, ...) later
 //   client.SendData(text);                  // one byte a character; SendComplete() later
 //   QString piece = client.GetData();       // inside DataArrival: every byte waiting
+//                                           // (GetBytes(): the same as a QByteArray)
 //   client.Close();                         // always allowed; State() is 0 afterwards
 //
 //   Socket listener(requests);
@@ -37,6 +38,7 @@
 
 #include "net/pending_connections.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -87,7 +89,10 @@ public:
     // Queues the text, one byte a character; a character above 255 goes out as "?".
     void SendData(const QString& data);
     // Every byte waiting, one character a byte; empty when nothing waits.
+    // One DataArrival announces at most 256 KiB; more comes in the next.
     QString GetData();
+    // The same bytes as they are (the byte-array form of GetData).
+    QByteArray GetBytes();
 
 signals:
     void Connected();

@@ -68,6 +68,7 @@ private slots:
     void connectsThroughItsStates();
     void everyByteValueBothWays();
     void piecesComeInOrder();
+    void aBurstComesInBoundedPieces();
     void sendCompleteComesOnceAllIsHandedOver();
     void emptySendSendsNothing();
     void peerCloseKeepsAddressAndData();
@@ -161,6 +162,25 @@ void TestSocket::piecesComeInOrder()
     // The count an arrival carries is what GetData then takes.
     QCOMPARE(got.totals, std::vector<qint32>({2, 2}));
     QCOMPARE(socket->GetData(), QString());  // nothing more waits
+}
+
+void TestSocket::aBurstComesInBoundedPieces()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    Collector got(*socket);
+
+    QByteArray burst(3 << 20, '\0');
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 31 + i / 4096);
+    peer.send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(got.text.size(), burst.size(), 20000);
+    QCOMPARE(got.text, QString::fromLatin1(burst));
+    // No one arrival holds the thread for the whole burst.
+    QVERIFY(got.pieces.size() >= 12);
+    for (const QString& piece : got.pieces)
+        QVERIFY(piece.size() <= 256 * 1024);
 }
 
 void TestSocket::sendCompleteComesOnceAllIsHandedOver()
