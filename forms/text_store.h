@@ -187,6 +187,11 @@ public:
     // Memory held by the store, text included.
     std::size_t bytes() const;
 
+    // Where the text put in front meets the text added at the end. A
+    // position taken relative to it keeps pointing at the same character
+    // while text is put in front or added at the end.
+    qsizetype seam() const { return m_frontLen; }
+
 private:
     char16_t charAt(qsizetype pos) const
     {

@@ -118,6 +118,7 @@ void TextView::setText(TextStore&& text)
 
 void TextView::afterSetText()
 {
+    rowsMayChange();
     m_anchor = std::min(m_anchor, length());
     m_caret = std::min(m_caret, length());
     m_desiredX = -1;
@@ -216,6 +217,7 @@ void TextView::replaceRange(qsizetype pos, qsizetype len, const QString& with)
         QString t = m_store.text();
         t.replace(pos, len, with);
         m_store.setText(t);
+        rowsMayChange();
         m_maxTopCache = -1;
         // Widths only grow here; a scroll range a little too wide is harmless.
         if (!m_wrap)
@@ -248,6 +250,7 @@ void TextView::fontChanged()
                                                                     : fm.averageCharWidth());
     if (!m_wrap)
         measureAllLines();
+    rowsMayChange();
     m_maxTopCache = -1;
     updateScrollBars();
     invalidateView();
@@ -284,6 +287,7 @@ void TextView::setWordWrap(bool on)
         measureAllLines();
     m_hOffset = 0;
     m_topRow = 0;
+    rowsMayChange();
     m_maxTopCache = -1;
     updateScrollBars();
     invalidateView();
@@ -420,20 +424,33 @@ qsizetype TextView::rowsOf(qsizetype line, qsizetype cap) const
     if (!m_wrap)
         return 1;
     const qsizetype count = pieceCount(line);
-    qsizetype rows = 0;
-    for (qsizetype k = 0; k < count && (cap < 0 || rows < cap); ++k)
-        rows += layoutPiece(line, k).rows();
-    return rows;
+    if (count == 1)
+        return layoutPiece(line, 0).rows();
+    return pieceRows(line, count, cap).before.back();
 }
 
 qsizetype TextView::rowsBefore(qsizetype line, qsizetype index) const
 {
-    if (!m_wrap)
+    if (!m_wrap || index <= 0)
         return 0;
-    qsizetype rows = 0;
-    for (qsizetype k = 0; k < index; ++k)
-        rows += layoutPiece(line, k).rows();
-    return rows;
+    return pieceRows(line, index, -1).before[std::size_t(index)];
+}
+
+const TextView::PieceRows& TextView::pieceRows(qsizetype line, qsizetype pieces,
+                                               qsizetype rows) const
+{
+    const qsizetype from = m_store.lineStart(line) - m_store.seam();
+    const qsizetype to = m_store.lineEnd(line) - m_store.seam();
+    PieceRows& c = m_pieceRows;
+    if (c.from != from || c.to != to || c.generation != m_generation)
+        c = PieceRows{from, to, m_generation, {0}};
+    const qsizetype count = pieceCount(line);
+    pieces = std::min(pieces, count);
+    while (qsizetype(c.before.size()) <= pieces && (rows < 0 || c.before.back() < rows)) {
+        const qsizetype k = qsizetype(c.before.size()) - 1;
+        c.before.push_back(c.before.back() + layoutPiece(line, k).rows());
+    }
+    return c;
 }
 
 void TextView::invalidateView()
@@ -473,7 +490,15 @@ void TextView::ensureLaidOut() const
          ++line) {
         const qsizetype count = pieceCount(line);
         qsizetype skip = line == m_topLine && m_wrap ? std::max<qsizetype>(0, m_topRow) : 0;
-        for (qsizetype k = 0; k < count && y < height; ++k) {
+        qsizetype k = 0;
+        if (skip > 0 && count > 1) {  // start at the piece that holds the top row
+            const std::vector<qsizetype>& before = pieceRows(line, count, skip + 1).before;
+            k = std::min<qsizetype>(count - 1,
+                                    std::upper_bound(before.begin(), before.end(), skip) -
+                                        before.begin() - 1);
+            skip -= before[std::size_t(k)];
+        }
+        for (; k < count && y < height; ++k) {
             Laid v = layoutPiece(line, k, column);
             const int rows = v.rows();
             if (skip >= rows && !v.lastPiece) {
@@ -726,6 +751,7 @@ void TextView::ensureCaretVisible()
 void TextView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
+    rowsMayChange();
     m_maxTopCache = -1;
     updateScrollBars();
     invalidateView();

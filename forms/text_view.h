@@ -148,6 +148,16 @@ private:
     // Screen rows of a line; counting stops once `cap` is reached.
     qsizetype rowsOf(qsizetype line, qsizetype cap = -1) const;
     qsizetype rowsBefore(qsizetype line, qsizetype index) const;
+    // With word wrap, the rows of a long line's pieces: counted up to piece
+    // `pieces` or until `rows` rows (-1: no limit), and kept for the next call.
+    struct PieceRows {
+        qsizetype from = 0;  // the line's content, relative to the store's seam
+        qsizetype to = -1;
+        quint64 generation = 0;
+        std::vector<qsizetype> before{0};  // before[k]: rows of the pieces before piece k
+    };
+    const PieceRows& pieceRows(qsizetype line, qsizetype pieces, qsizetype rows) const;
+    void rowsMayChange() { ++m_generation; }
     int visibleRows() const;
     qsizetype visibleColumns() const;
     qreal wrapWidth() const;
@@ -196,6 +206,12 @@ private:
     qreal m_charWidth = 1;
     qsizetype m_widestChars = 0;
     mutable qreal m_widestLaid = 0;
+
+    // The rows of the pieces of the long line seen last: scrolling deep into
+    // a giant wrapped line lays out each piece before the view once, not on
+    // every paint. Valid while the line's text, the width and the font stay.
+    mutable PieceRows m_pieceRows;
+    quint64 m_generation = 1;
 
     // Last top line that still fills the view with word wrap; -1 = unknown.
     mutable qsizetype m_maxTopCache = -1;

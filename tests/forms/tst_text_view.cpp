@@ -75,6 +75,7 @@ private slots:
     void longLineIsShownInPieces_data();
     void longLineIsShownInPieces();
     void paintsAreHeldToTheFrameRate();
+    void scrollingDeepInALongWrappedLine();
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
@@ -589,6 +590,43 @@ void TstTextView::paintsAreHeldToTheFrameRate()
     v.prependText(u"one more\r\n");
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, before + 1);
+}
+
+// Deep in a wrapped line of a million characters, the rows of the pieces
+// above the view are counted once: scrolling on row by row and painting must
+// not lay them all out again (that took as long as the first count, each time).
+void TstTextView::scrollingDeepInALongWrappedLine()
+{
+    TextView v;
+    v.resize(631, 312);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QString s(qsizetype(1) << 20, QLatin1Char('a'));
+    for (qsizetype i = 7; i < s.size(); i += 8)
+        s[i] = u' ';
+    v.setText(s);
+    v.setFocus();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+    v.viewport()->repaint();
+    const qint64 first = clock.nsecsElapsed();
+    QCOMPARE(v.selStart(), s.size());
+
+    const QImage atEnd = v.viewport()->grab().toImage();
+    clock.restart();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&v, Qt::Key_Up, Qt::ControlModifier);
+        v.viewport()->repaint();
+    }
+    const qint64 step = clock.nsecsElapsed() / 5;
+    QVERIFY2(step * 10 < first, qPrintable(QStringLiteral("first %1 ms, then %2 ms a row")
+                                               .arg(first / 1000000)
+                                               .arg(step / 1000000)));
+    QVERIFY(v.viewport()->grab().toImage() != atEnd);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&v, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(v.viewport()->grab().toImage(), atEnd);
 }
 
 QTEST_MAIN(TstTextView)
