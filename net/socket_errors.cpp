@@ -15,8 +15,6 @@ SocketFailure socketFailure(QAbstractSocket::SocketError error, const QString& w
         return {kErrConnectionRefused, QStringLiteral("Connection refused by %1").arg(where)};
     case QAbstractSocket::HostNotFoundError:
         return {kErrHostNotFound, QStringLiteral("Host not found: %1").arg(where)};
-    case QAbstractSocket::SocketTimeoutError:
-        return {kErrTimedOut, QStringLiteral("Connection to %1 timed out").arg(where)};
     case QAbstractSocket::SocketAccessError:
         return {kErrAccessDenied, QStringLiteral("Permission denied for %1").arg(where)};
     case QAbstractSocket::AddressInUseError:
@@ -24,8 +22,13 @@ SocketFailure socketFailure(QAbstractSocket::SocketError error, const QString& w
     case QAbstractSocket::SocketAddressNotAvailableError:
         return {kErrAddressNotAvailable, QStringLiteral("Address not available: %1").arg(where)};
     case QAbstractSocket::NetworkError:
-        return {kErrNetworkUnreachable,
-                QStringLiteral("Network error with %1: %2").arg(where, detail)};
+        // Qt files a connect that timed out in the system under the network errors.
+        if (!detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+            return {kErrNetworkUnreachable,
+                    QStringLiteral("Network error with %1: %2").arg(where, detail)};
+        [[fallthrough]];
+    case QAbstractSocket::SocketTimeoutError:
+        return {kErrTimedOut, QStringLiteral("Connection to %1 timed out").arg(where)};
     default:
         return {kErrConnectionReset,
                 QStringLiteral("Connection with %1 failed: %2").arg(where, detail)};

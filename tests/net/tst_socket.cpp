@@ -83,6 +83,8 @@ private slots:
     void requestsDieWithTheirListener();
     void elementMayGoInsideItsClose();
     void listenOnATakenPort();
+    void failuresGetTheControlsNumbers_data();
+    void failuresGetTheControlsNumbers();
 
 private:
     PendingConnections m_requests;
@@ -546,6 +548,35 @@ void TestSocket::listenOnATakenPort()
     QVERIFY2(refused->description.contains(QString::number(first.LocalPort())),
              qPrintable(refused->description));
     QCOMPARE(second.State(), state::kClosed);
+}
+
+void TestSocket::failuresGetTheControlsNumbers_data()
+{
+    QTest::addColumn<QAbstractSocket::SocketError>("error");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("number");
+    QTest::newRow("refused") << QAbstractSocket::ConnectionRefusedError << "Connection refused"
+                             << kErrConnectionRefused;
+    QTest::newRow("no such host") << QAbstractSocket::HostNotFoundError << "Host not found"
+                                  << kErrHostNotFound;
+    // A connect the system gave up on comes from Qt as a network error.
+    QTest::newRow("system timeout")
+        << QAbstractSocket::NetworkError << "Connection timed out" << kErrTimedOut;
+    QTest::newRow("unreachable") << QAbstractSocket::NetworkError << "Network unreachable"
+                                 << kErrNetworkUnreachable;
+    QTest::newRow("anything else")
+        << QAbstractSocket::UnknownSocketError << "Unknown error" << kErrConnectionReset;
+}
+
+void TestSocket::failuresGetTheControlsNumbers()
+{
+    QFETCH(QAbstractSocket::SocketError, error);
+    QFETCH(QString, detail);
+    QFETCH(int, number);
+    const SocketFailure failure = socketFailure(error, QStringLiteral("10.9.8.7:23"), detail);
+    QCOMPARE(failure.number, number);
+    QVERIFY2(failure.description.contains(QStringLiteral("10.9.8.7:23")),
+             qPrintable(failure.description));
 }
 
 QTEST_GUILESS_MAIN(TestSocket)
