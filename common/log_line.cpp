@@ -1,10 +1,21 @@
 #include "common/log_line.h"
 
+#include <QDateTime>
+
 namespace qv {
 
 QTime SystemClock::timeOfDay() const
 {
-    return QTime::currentTime();
+    constexpr qint64 kMinuteMs = 60'000;
+    constexpr qint64 kDayMs = 24 * 60 * kMinuteMs;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = now - now % kMinuteMs;
+    if (minute != m_minuteMs) {
+        m_offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc()) * 1000;
+        m_minuteMs = minute;
+    }
+    const qint64 local = ((now + m_offsetMs) % kDayMs + kDayMs) % kDayMs;
+    return QTime::fromMSecsSinceStartOfDay(int(local));
 }
 
 QString logLine(const Clock& clock, QStringView body)

@@ -13,9 +13,17 @@ public:
     virtual QTime timeOfDay() const = 0;
 };
 
+// The local time of day, as QTime::currentTime() gives it. The offset from
+// UTC is looked up once a minute (it changes only on a minute boundary): the
+// lookup checks the system's time zone file each time, and the logs of a busy
+// server ask for the time twice a message.
 class SystemClock final : public Clock {
 public:
-    QTime timeOfDay() const override;  // QTime::currentTime()
+    QTime timeOfDay() const override;
+
+private:
+    mutable qint64 m_minuteMs = -1;  // the UTC minute the offset was looked up in
+    mutable qint64 m_offsetMs = 0;
 };
 
 // One activity-log line: "h:mm:ss " (24-hour clock, hour without a leading

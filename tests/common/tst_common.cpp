@@ -70,6 +70,7 @@ private slots:
 
     void logLine_data();
     void logLine();
+    void systemClockIsTheLocalTime();
 };
 
 // clang-format off
@@ -529,6 +530,21 @@ void TestCommon::logLine()
     QFETCH(QString, body);
     QFETCH(QString, expected);
     QCOMPARE(qv::logLine(FixedClock(time), body), expected);
+}
+
+// The clock keeps the offset from UTC for a minute; it still tells the
+// local time as QTime does, in any zone.
+void TestCommon::systemClockIsTheLocalTime()
+{
+    const qv::SystemClock clock;
+    for (int i = 0; i < 3; ++i) {
+        const QTime before = QTime::currentTime();
+        const QTime t = clock.timeOfDay();
+        const QTime after = QTime::currentTime();
+        if (after < before)
+            continue;  // midnight passed
+        QVERIFY2(before <= t && t <= after, qPrintable(t.toString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommon)
