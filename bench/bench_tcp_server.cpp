@@ -1,0 +1,447 @@
+// The server tab under load, against a bare QTcpServer, in the same run.
+//
+// A load generator in a process of its own (epoll, loopback) keeps N clients
+// in request/response: each sends a line, waits for the whole reply, checks
+// it and sends the next. It runs in turn against
+//  - the program: its window shown on the server tab, listening, the
+//    response "OK/013" (the reply is O K CR), every arrival logged twice;
+//  - a bare single-threaded QTcpServer in this process that answers each
+//    readyRead with the same reply.
+// Both are measured over the same time with the same clients. Meanwhile a
+// 10 ms precise timer notes how late the event loop answers (a tick's gap
+// from the previous tick minus 10 ms). For the program, the growth of the
+// resident memory is divided by the log lines and characters added (freed
+// memory is handed back to the system before each phase, so that one phase
+// does not live on the last one's).
+//
+// Run: QT_QPA_PLATFORM=offscreen ./bench_tcp_server [clients,clients,... [seconds [rounds]]]
+//      ./bench_tcp_server --big       4 KiB messages, memory per logged byte
+//      ./bench_tcp_server --million   the rate at the start and at 1M log lines
+// QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "bench/paint_counter.h"
+#include "forms/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qv;
+
+constexpr int kTickMs = 10;
+const QByteArray kReply = "OK\r";
+
+// Where the GUI thread's time goes, by the kind of the outermost event
+// (QV_EVENT_TIMES=1), printed after each phase per round trip.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::map<int, qint64> nsByType;
+    std::map<QString, qint64> paintNs;
+    int depth = 0;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!qEnvironmentVariableIsSet("QV_EVENT_TIMES"))
+            return QApplication::notify(receiver, event);
+        if (depth++ > 0) {
+            if (event->type() != QEvent::Paint) {
+                const bool r = QApplication::notify(receiver, event);
+                --depth;
+                return r;
+            }
+            QElapsedTimer t;
+            t.start();
+            const QString who = QString::fromLatin1(receiver->metaObject()->className()) + u'/' +
+                                (receiver->parent() ? receiver->parent()->objectName() : QString());
+            const bool r = QApplication::notify(receiver, event);
+            paintNs[who] += t.nsecsElapsed();
+            --depth;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const bool r = QApplication::notify(receiver, event);
+        nsByType[type] += t.nsecsElapsed();
+        --depth;
+        return r;
+    }
+    void report(qint64 roundTrips)
+    {
+        if (!qEnvironmentVariableIsSet("QV_EVENT_TIMES") || roundTrips <= 0)
+            return;
+        std::printf("    per round trip:");
+        for (const auto& [type, ns] : nsByType)
+            if (ns > 10'000'000)
+                std::printf(" event %d %.1f us,", type, double(ns) / 1e3 / double(roundTrips));
+        for (const auto& [who, ns] : paintNs)
+            if (ns > 10'000'000)
+                std::printf(" paint %s %.1f us,", qPrintable(who),
+                            double(ns) / 1e3 / double(roundTrips));
+        std::printf("\n");
+        nsByType.clear();
+        paintNs.clear();
+    }
+};
+
+long rssBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+double median(std::vector<double> v)
+{
+    return percentile(std::move(v), 0.5);
+}
+
+// How late the event loop answers a 10 ms timer while it runs.
+struct Lateness {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = -1;
+    std::vector<double> lateMs;
+    bool recording = false;
+
+    Lateness()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(kTickMs);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            if (recording && last >= 0)
+                lateMs.push_back(std::max(0.0, double(now - last) / 1e6 - kTickMs));
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};
+
+// One run of the load generator and what it reported.
+struct Load {
+    qint64 roundTrips = 0;
+    qint64 wrong = -1;
+    qint64 lost = -1;
+    qint64 closed = -1;
+    qint64 ms = 0;
+    std::vector<std::pair<qint64, qint64>> ticks;  // (ms, round trips so far)
+    double rate() const { return ms > 0 ? double(roundTrips) * 1000.0 / double(ms) : 0; }
+};
+
+// Runs the generator against `port` and the event loop until it ends.
+// `onConnected` runs once every client is connected, before the measuring.
+Load runLoad(quint16 port, int clients, int messageBytes, double seconds, qint64 maxRoundTrips,
+             Lateness& lateness, const std::function<void()>& onConnected)
+{
+    QProcess generator;
+    QStringList args{QString::number(port),         QString::number(clients),
+                     QString::number(messageBytes), QStringLiteral("OK\\r"),
+                     QString::number(seconds),      QString::number(maxRoundTrips)};
+    QString program = QStringLiteral(QV_LOAD_GENERATOR);
+    const QByteArray cpu = qgetenv("QV_LOADGEN_CPU");
+    if (!cpu.isEmpty()) {
+        args.prepend(program);
+        args.prepend(QString::fromLatin1(cpu));
+        args.prepend(QStringLiteral("-c"));
+        program = QStringLiteral("taskset");
+    }
+    Load load;
+    QByteArray pending;
+    QObject::connect(&generator, &QProcess::readyReadStandardOutput, [&] {
+        pending += generator.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString record = QString::fromLatin1(pending.left(end));
+            pending.remove(0, end + 1);
+            const QStringList f = record.split(u' ');
+            if (f.first() == QStringLiteral("connected")) {
+                onConnected();
+                lateness.recording = true;
+            } else if (f.first() == QStringLiteral("tick") && f.size() == 3) {
+                load.ticks.emplace_back(f[1].toLongLong(), f[2].toLongLong());
+            } else if (f.first() == QStringLiteral("done")) {
+                lateness.recording = false;
+                for (const QString& kv : f.mid(1)) {
+                    const QStringList p = kv.split(u'=');
+                    const qint64 v = p.value(1).toLongLong();
+                    if (p[0] == QStringLiteral("rt"))
+                        load.roundTrips = v;
+                    else if (p[0] == QStringLiteral("wrong"))
+                        load.wrong = v;
+                    else if (p[0] == QStringLiteral("lost"))
+                        load.lost = v;
+                    else if (p[0] == QStringLiteral("closed"))
+                        load.closed = v;
+                    else if (p[0] == QStringLiteral("ms"))
+                        load.ms = v;
+                }
+            }
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(&generator, &QProcess::finished, &loop, &QEventLoop::quit);
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(program, args);
+    loop.exec();
+    lateness.recording = false;
+    return load;
+}
+
+// A plain Qt server: every readyRead answered with the reply.
+struct BareServer {
+    QTcpServer server;
+    BareServer()
+    {
+        server.setListenBacklogSize(1024);
+        server.listen(QHostAddress::Any, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write(kReply);
+                });
+                QObject::connect(socket, &QAbstractSocket::disconnected, socket,
+                                 &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The program in a temp folder, shown on the server tab, listening.
+struct Program {
+    QTemporaryDir dir;
+    forms::ScriptedDialogs dialogs;
+    std::unique_ptr<app::RS232> window;
+    qint64 arrivals = 0;
+    bench::PaintCounter logPaints, barPaints;
+
+    Program()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("IAu"));
+        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),
+                    dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
+        window = std::make_unique<app::RS232>(forms::AppServices{dir.path(), &dialogs, [] {}});
+        window->Form_Load();
+        window->show();
+        runEventsFor(200);  // the first activation is queued by the show
+        window->SSTab1->setTab(2);
+        window->txtTCPLocal->setText(QStringLiteral("0"));
+        window->txtResponse->setText(QStringLiteral("OK/013"));
+        static_cast<QAbstractButton*>(window->cmdEscuchar->widget())->click();
+        auto* area = qobject_cast<QAbstractScrollArea*>(window->txtServerMsg->widget());
+        if (area) {
+            area->viewport()->installEventFilter(&logPaints);
+            area->verticalScrollBar()->installEventFilter(&barPaints);
+        }
+        QObject::connect(window->Socket, &net::SocketArray::DataArrival,
+                         [this](qint16, qint32) { ++arrivals; });
+        runEventsFor(100);
+    }
+    quint16 port() const { return quint16((*window->Socket)(0).LocalPort()); }
+    qint64 logLength() const { return window->txtServerMsg->textLength(); }
+};
+
+struct Phase {
+    Load load;
+    double lateP50 = 0, lateP99 = 0, lateMax = 0;
+    std::size_t ticks = 0;
+    double bytesPerLine = 0, bytesPerChar = 0;
+    qint64 lines = 0;
+    int boxes = 0;
+    double logPaintsPerSecond = 0, barPaintsPerSecond = 0;
+};
+
+Phase bare(int clients, int messageBytes, double seconds)
+{
+    malloc_trim(0);
+    BareServer server;
+    Lateness lateness;
+    Phase phase;
+    phase.load =
+        runLoad(server.server.serverPort(), clients, messageBytes, seconds, 0, lateness, [] {});
+    phase.lateP50 = percentile(lateness.lateMs, 0.5);
+    phase.lateP99 = percentile(lateness.lateMs, 0.99);
+    phase.lateMax = percentile(lateness.lateMs, 1.0);
+    phase.ticks = lateness.lateMs.size();
+    return phase;
+}
+
+Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrips = 0)
+{
+    malloc_trim(0);
+    auto p = std::make_unique<Program>();
+    Lateness lateness;
+    Phase phase;
+    long rss0 = 0;
+    qint64 arrivals0 = 0, chars0 = 0;
+    int logPaints0 = 0, barPaints0 = 0;
+    phase.load = runLoad(p->port(), clients, messageBytes, seconds, maxRoundTrips, lateness, [&] {
+        rss0 = rssBytes();
+        arrivals0 = p->arrivals;
+        chars0 = p->logLength();
+        logPaints0 = p->logPaints.paints;
+        barPaints0 = p->barPaints.paints;
+    });
+    const double secondsRun = double(std::max<qint64>(1, phase.load.ms)) / 1000.0;
+    phase.logPaintsPerSecond = (p->logPaints.paints - logPaints0) / secondsRun;
+    phase.barPaintsPerSecond = (p->barPaints.paints - barPaints0) / secondsRun;
+    const long rss1 = rssBytes();
+    phase.lines = 2 * (p->arrivals - arrivals0);
+    const qint64 chars = p->logLength() - chars0;
+    phase.bytesPerLine = phase.lines ? double(rss1 - rss0) / double(phase.lines) : 0;
+    phase.bytesPerChar = chars ? double(rss1 - rss0) / double(chars) : 0;
+    phase.lateP50 = percentile(lateness.lateMs, 0.5);
+    phase.lateP99 = percentile(lateness.lateMs, 0.99);
+    phase.lateMax = percentile(lateness.lateMs, 1.0);
+    phase.ticks = lateness.lateMs.size();
+    phase.boxes = int(p->dialogs.msgCalls.size());
+    return phase;
+}
+
+void printPhase(const char* who, const Phase& ph)
+{
+    static_cast<TimedApplication*>(QCoreApplication::instance())->report(ph.load.roundTrips);
+    std::printf("  %-8s %9.0f rt/s  wrong %lld lost %lld closed %lld  lateness p50 %.2f p99 %.2f "
+                "max %.1f ms (%zu ticks)",
+                who, ph.load.rate(), ph.load.wrong, ph.load.lost, ph.load.closed, ph.lateP50,
+                ph.lateP99, ph.lateMax, ph.ticks);
+    if (ph.lines)
+        std::printf("  %lld lines, %.0f B/line, %.2f B/char, %d boxes; paints/s log %.0f, scroll "
+                    "bar %.0f",
+                    ph.lines, ph.bytesPerLine, ph.bytesPerChar, ph.boxes, ph.logPaintsPerSecond,
+                    ph.barPaintsPerSecond);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The rate over the first and the last `spanMs` of a run, from its ticks.
+std::pair<double, double> startAndEndRates(const Load& load, qint64 spanMs)
+{
+    const auto& t = load.ticks;
+    if (t.size() < 2)
+        return {0, 0};
+    auto at = [&](qint64 ms) {
+        for (const auto& [when, rt] : t)
+            if (when >= ms)
+                return std::pair{when, rt};
+        return t.back();
+    };
+    const auto s0 = t.front();
+    const auto s1 = at(s0.first + spanMs);
+    const auto e1 = t.back();
+    const auto e0 = at(e1.first - spanMs);
+    return {double(s1.second - s0.second) * 1000.0 /
+                double(std::max<qint64>(1, s1.first - s0.first)),
+            double(e1.second - e0.second) * 1000.0 /
+                double(std::max<qint64>(1, e1.first - e0.first))};
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    app::raiseOpenFileLimit();
+    TimedApplication application(argc, argv);
+    const QStringList args = application.arguments().mid(1);
+
+    if (args.value(0) == QStringLiteral("--million")) {
+        // 1M log lines: 500,000 round trips with 100 clients.
+        const Phase ph = program(100, 16, 600, 500000);
+        printPhase("program", ph);
+        const auto [start, end] = startAndEndRates(ph.load, 2000);
+        std::printf("rate over the first 2 s %.0f rt/s, over the last 2 s (log at ~1M lines) %.0f "
+                    "rt/s: end/start %.2f\n",
+                    start, end, start > 0 ? end / start : 0);
+        return 0;
+    }
+    if (args.value(0) == QStringLiteral("--big")) {
+        const int rounds = args.value(1, QStringLiteral("3")).toInt();
+        std::vector<double> perChar;
+        for (int r = 0; r < rounds; ++r) {
+            const Phase b = bare(100, 4096, 10);
+            printPhase("bare", b);
+            const Phase ph = program(100, 4096, 10);
+            printPhase("program", ph);
+            perChar.push_back(ph.bytesPerChar);
+        }
+        std::printf("4 KiB messages, 100 clients: median %.2f bytes of RSS per logged byte\n",
+                    median(perChar));
+        return 0;
+    }
+
+    QList<int> counts{10, 100, 1000};
+    if (!args.isEmpty()) {
+        counts.clear();
+        for (const QString& n : args.value(0).split(u','))
+            counts << n.toInt();
+    }
+    const double seconds = args.value(1, QStringLiteral("10")).toDouble();
+    const int rounds = args.value(2, QStringLiteral("3")).toInt();
+    std::printf("%d rounds of %.0f s each side; reply O K CR to every line of 16 bytes\n", rounds,
+                seconds);
+    for (int n : counts) {
+        std::printf("N = %d clients\n", n);
+        std::vector<double> ratios, bareRates, ourRates, ourP99, bareP99, perLine;
+        for (int r = 0; r < rounds; ++r) {
+            const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
+            printPhase("bare", b);
+            const Phase p = qgetenv("QV_ONLY") == "bare" ? Phase{} : program(n, 16, seconds);
+            printPhase("program", p);
+            bareRates.push_back(b.load.rate());
+            ourRates.push_back(p.load.rate());
+            ratios.push_back(b.load.rate() > 0 ? p.load.rate() / b.load.rate() : 0);
+            bareP99.push_back(b.lateP99);
+            ourP99.push_back(p.lateP99);
+            perLine.push_back(p.bytesPerLine);
+        }
+        std::printf("N = %d medians: bare %.0f rt/s, program %.0f rt/s, ratio %.2f; lateness "
+                    "p99 bare %.2f ms, program %.2f ms; %.0f bytes of RSS per log line\n",
+                    n, median(bareRates), median(ourRates), median(ratios), median(bareP99),
+                    median(ourP99), median(perLine));
+        std::fflush(stdout);
+    }
+    return 0;
+}
