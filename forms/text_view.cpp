@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -46,17 +47,33 @@ void setRange(QScrollBar* bar, int max)
 
 // A scroll bar whose repaint after a change of its range can wait for the
 // view's next frame: a log that grows by a line each event loop turn would
-// else repaint its bars each turn.
+// else repaint its bars each turn. A bar costs more to paint than the text
+// and its handle hardly moves as a long log grows, so while the text keeps
+// changing it shows its changes a few times a second, and once more when the
+// text rests.
 class PacedScrollBar : public QScrollBar {
 public:
-    using QScrollBar::QScrollBar;
+    explicit PacedScrollBar(Qt::Orientation orientation) : QScrollBar(orientation)
+    {
+        m_later.setSingleShot(true);
+        connect(&m_later, &QTimer::timeout, this, &PacedScrollBar::showChanges);
+    }
     bool hold = false;  // range changes wait for showChanges()
 
     void showChanges()
     {
-        if (m_stale)
-            update();
+        if (!m_stale)
+            return;
+        constexpr qint64 kIntervalMs = 250;
+        const qint64 since = m_shown.isValid() ? m_shown.elapsed() : kIntervalMs;
+        if (since < kIntervalMs) {
+            if (!m_later.isActive())
+                m_later.start(int(kIntervalMs - since));
+            return;
+        }
+        update();
         m_stale = false;
+        m_shown.start();
     }
 
 protected:
@@ -70,6 +87,8 @@ protected:
 
 private:
     bool m_stale = false;
+    QElapsedTimer m_shown;
+    QTimer m_later;
 };
 
 PacedScrollBar* paced(QScrollBar* bar)
@@ -469,10 +488,13 @@ void TextView::schedulePaint()
     const qreal rate = std::clamp<qreal>(screen() ? screen()->refreshRate() : 60, 30, 240);
     const qint64 frameNs = qint64(1e9 / rate);
     const qint64 since = m_sinceLastPaint.isValid() ? m_sinceLastPaint.nsecsElapsed() : frameNs;
+    // A text that keeps changing within every frame is painted 30 times a
+    // second: smooth to the eye, and the event loop keeps its time for the data.
+    constexpr qint64 kBusyFrameNs = 1'000'000'000 / 30;
     if (since >= frameNs)
         viewport()->update();
     else
-        m_paintTimer.start(int((frameNs - since + 999999) / 1000000));
+        m_paintTimer.start(int((std::max(frameNs, kBusyFrameNs) - since + 999999) / 1000000));
 }
 
 // Lays out what is on screen, from the top row down to the bottom edge.

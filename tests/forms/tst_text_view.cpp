@@ -578,7 +578,7 @@ void TstTextView::paintsAreHeldToTheFrameRate()
     const qreal rate = std::clamp<qreal>(v.screen()->refreshRate(), 30, 240);
     QVERIFY2(counter.paints <= ms * rate / 1000 + 2,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(ms)));
-    QVERIFY2(barCounter.paints <= ms * rate / 1000 + 2,
+    QVERIFY2(barCounter.paints <= ms / 250 + 2,
              qPrintable(QStringLiteral("%1 bar paints in %2 ms").arg(barCounter.paints).arg(ms)));
     QTRY_VERIFY(barCounter.paints > 0);
 
