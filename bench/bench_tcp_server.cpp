@@ -62,10 +62,11 @@ public:
     using QApplication::QApplication;
     std::map<int, qint64> nsByType;
     std::map<QString, qint64> paintNs;
+    const bool m_timed = qEnvironmentVariableIsSet("QV_EVENT_TIMES");
     int depth = 0;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (!qEnvironmentVariableIsSet("QV_EVENT_TIMES"))
+        if (!m_timed)
             return QApplication::notify(receiver, event);
         if (depth++ > 0) {
             if (event->type() != QEvent::Paint) {
@@ -92,7 +93,7 @@ public:
     }
     void report(qint64 roundTrips)
     {
-        if (!qEnvironmentVariableIsSet("QV_EVENT_TIMES") || roundTrips <= 0)
+        if (!m_timed || roundTrips <= 0)
             return;
         std::printf("    per round trip:");
         for (const auto& [type, ns] : nsByType)
