@@ -108,6 +108,7 @@ private slots:
     void failedAttemptTurnsTheLightRed();
     void portTextMustBeAPort_data();
     void portTextMustBeAPort();
+    void blankHostIsRefusedAtOnce();
     void connectWhileConnectedMovesToTheNewPeer();
     void laterConnectionPutsItsDataInFront();
 };
@@ -274,6 +275,18 @@ void ClientTabTest::portTextMustBeAPort()
     QCOMPARE(c.winsock().State(), net::state::kConnected);
     QCOMPARE(peer.connectionCount(), 1);
     QCOMPARE(peer.connection()->state(), QAbstractSocket::ConnectedState);
+}
+
+void ClientTabTest::blankHostIsRefusedAtOnce()
+{
+    Client c;
+    c.connectTo(QStringLiteral("   "), QStringLiteral("23"));
+    QCOMPARE(c.dialogs.msgCalls.size(), 1);
+    const QString prompt = c.dialogs.msgCalls[0].prompt;
+    QVERIFY2(prompt.contains(QStringLiteral("\n%1.- ").arg(kErrHostNotFound)), qPrintable(prompt));
+    QCOMPARE(c.lights(), QStringLiteral("001"));  // no attempt is under way
+    QCOMPARE(c.log(), QString());
+    QCOMPARE(c.winsock().State(), net::state::kClosed);
 }
 
 void ClientTabTest::connectWhileConnectedMovesToTheNewPeer()
