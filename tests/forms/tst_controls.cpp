@@ -143,6 +143,16 @@ QImage focusedFace(QLineEdit* edit, const QString& text, int caret)
     return edit->grab().toImage();
 }
 
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 double threadCpuMs()
 {
     timespec now{};
@@ -202,17 +212,25 @@ void ControlsTest::longLineBlinksAtTheCostOfAShortOne()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    PaintCounter paints;
+    box.widget()->installEventFilter(&paints);
+    // The CPU time of 50 blinks, after the change has been painted.
     const auto blinkingCost = [&](const QString& text) {
         box.setText(text);
         box.widget()->setFocus();
-        QTest::qWait(100);  // the change painted, the blinking begun
+        const int changed = paints.count;
+        if (!QTest::qWaitFor([&] { return paints.count >= changed + 4; }, 10000))
+            return -1.0;
+        const int before = paints.count;
         const double start = threadCpuMs();
-        QTest::qWait(1000);
+        if (!QTest::qWaitFor([&] { return paints.count >= before + 50; }, 30000))
+            return -1.0;
         return threadCpuMs() - start;
     };
     const double shortLine = blinkingCost(QStringLiteral("AT"));
     const double longOne = blinkingCost(longLine());
     QApplication::setCursorFlashTime(flashTime);
+    QVERIFY(shortLine >= 0 && longOne >= 0);
     QVERIFY2(longOne < 3 * shortLine + 40,
              qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longOne).arg(shortLine)));
 }
