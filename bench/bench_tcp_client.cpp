@@ -10,6 +10,8 @@
 //  - the baseline: a bare QTcpSocket appending readAll() on each readyRead.
 // Meanwhile a 10 ms precise timer notes how late the event loop answers: a
 // tick's lateness is its gap from the previous tick minus 10 ms.
+// Once more with the serial tab current, so that nothing of the client tab
+// paints: how much of the time painting takes.
 // Then the cost of one arrival (from the socket's read notification to the
 // end of Winsock1_DataArrival) while the box holds about 1e3 and about 1e5
 // pieces, the peer answering each arrival with the next 64-byte piece; and the
