@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -140,6 +141,7 @@ private slots:
     void timerNeverTicks();
     void peersGoneBeforeTheReply();
     void churn();
+    void requestsBeyondTheCountAreRefused();
 };
 
 void ServerTabTest::listenFillsTheBoxesAndLogsThePort()
@@ -483,6 +485,57 @@ void ServerTabTest::churn()
     QCOMPARE(s.linesWith(QStringLiteral("72/37/2 ")), kCycles);
     QCOMPARE(s.w().Socket->count(), 1);
     QCOMPARE(s.boxes(), QStringList{});
+}
+
+// The count is 16-bit: a tab whose count may reach 2 stands in for 32767.
+// A request beyond it is logged and refused; once a connection closes, the
+// next one is served again.
+void ServerTabTest::requestsBeyondTheCountAreRefused()
+{
+    Server s;
+    QWidget page;
+    const auto box = [&](const char* name, bool multiLine = false) {
+        return new forms::TextBox(QString::fromLatin1(name), &page, {.multiLine = multiLine},
+                                  &page);
+    };
+    const net::ServerControls controls{
+        .txtHost = box("txtHost"),
+        .txtIPLocal = box("txtIPLocal"),
+        .txtTCPLocal = box("txtTCPLocal"),
+        .txtConnections = box("txtConnections"),
+        .txtResponse = box("txtResponse"),
+        .txtSocket = box("txtSocket"),
+        .txtServerMsg = box("txtServerMsg", true),
+    };
+    net::PendingConnections registry;
+    net::SocketArray Socket(registry);
+    net::ServerTab tab(controls, Socket, s.w().language(), s.services(), page, 2);
+    connect(&Socket, &net::SocketArray::ConnectionRequest, &tab,
+            &net::ServerTab::Socket_ConnectionRequest);
+    connect(&Socket, &net::SocketArray::Closed, &tab, &net::ServerTab::Socket_Close);
+    controls.txtTCPLocal->setText(QStringLiteral("0"));
+    tab.cmdEscuchar_Click();
+    const quint16 port = quint16(Socket(0).LocalPort());
+
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(port));
+        QVERIFY(clients.back()->waitConnected());
+        QTRY_COMPARE(controls.txtServerMsg->text().count(QStringLiteral("72/37/2")), i + 1);
+    }
+    QVERIFY(clients[2]->waitDisconnected());
+    QCOMPARE(tab.SocketCount(), qint16(2));
+    QCOMPARE(controls.txtConnections->text(), QStringLiteral("2"));
+    QCOMPARE(controls.txtServerMsg->text().count(QStringLiteral("72/38/2")), 2);
+    QCOMPARE(Socket.count(), 3);
+
+    clients[0]->hangUp();
+    QTRY_COMPARE(tab.SocketCount(), qint16(1));
+    clients.push_back(std::make_unique<LoopbackClient>(port));
+    QTRY_COMPARE(tab.SocketCount(), qint16(2));
+    QCOMPARE(controls.txtServerMsg->text().count(QStringLiteral("72/38/2")), 3);
+    QVERIFY(!clients.back()->disconnected());
+    QVERIFY(s.dialogs.msgCalls.isEmpty());
 }
 
 QTEST_MAIN(ServerTabTest)
