@@ -49,20 +49,80 @@ bool allLatin1(const uchar*, qsizetype)
     return true;
 }
 
+bool isBreak(char16_t c)
+{
+    return c <= u'\r' && (c == u'\n' || c == u'\r');
+}
+
+// Whether any of the 8 bytes from p is a CR or an LF: received bytes are
+// scanned a word at a time, as breaks are rare in them.
+bool mayHoldBreak(const uchar* p)
+{
+    constexpr quint64 kOnes = 0x0101010101010101;
+    constexpr quint64 kHighs = 0x8080808080808080;
+    quint64 x;
+    std::memcpy(&x, p, sizeof x);
+    const quint64 lf = x ^ (kOnes * '\n');
+    const quint64 cr = x ^ (kOnes * '\r');
+    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+}
+
+// The last CR or LF in p[0..i], or -1.
+template <typename Char>
+qsizetype lastBreak(const Char* p, qsizetype i)
+{
+    while (i >= 0) {
+        if constexpr (sizeof(Char) == 1) {
+            if (i >= 7 && !mayHoldBreak(p + i - 7)) {
+                i -= 8;
+                continue;
+            }
+        }
+        if (isBreak(p[i]))
+            return i;
+        --i;
+    }
+    return -1;
+}
+
+// The first CR or LF in p[i..n), or n.
+template <typename Char>
+qsizetype nextBreak(const Char* p, qsizetype i, qsizetype n)
+{
+    while (i < n) {
+        if constexpr (sizeof(Char) == 1) {
+            if (i + 8 <= n && !mayHoldBreak(p + i)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (isBreak(p[i]))
+            return i;
+        ++i;
+    }
+    return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- chunks
 
-void CharChunks::resize(Chunk& c, qsizetype cap, bool wide)
+void CharChunks::resize(Chunk& c, qsizetype cap, bool wide) const
 {
     std::unique_ptr<char16_t[]> data(new char16_t[std::size_t(wide ? cap : (cap + 1) / 2)]);
+    // The elements keep their places counted from the end they grow from.
+    const qsizetype from = m_down ? c.cap - c.size : 0;
+    const qsizetype to = m_down ? cap - c.size : 0;
     if (wide && !c.wide) {
-        const uchar* from = c.latin1();
-        char16_t* to = data.get();
+        const uchar* in = c.latin1() + from;
+        char16_t* out = data.get() + to;
         for (qsizetype i = 0; i < c.size; ++i)
-            to[i] = from[i];
+            out[i] = in[i];
     } else if (c.size > 0) {
-        std::memcpy(data.get(), c.data.get(), std::size_t(c.size) * (wide ? 2 : 1));
+        const std::size_t width = wide ? 2 : 1;
+        std::memcpy(reinterpret_cast<char*>(data.get()) + std::size_t(to) * width,
+                    reinterpret_cast<const char*>(c.data.get()) + std::size_t(from) * width,
+                    std::size_t(c.size) * width);
     }
     c.data = std::move(data);
     c.cap = cap;
@@ -82,20 +142,37 @@ CharChunks::Chunk& CharChunks::room()
 }
 
 template <typename Char>
+void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool reversed) const
+{
+    if (!c.wide && !allLatin1(p, k))
+        resize(c, c.cap, true);
+    if (c.wide) {
+        if (reversed)
+            std::reverse_copy(p, p + k, c.utf16() + at);
+        else
+            std::copy(p, p + k, c.utf16() + at);
+        return;
+    }
+    uchar* w = c.latin1() + at;
+    if (reversed) {
+        for (qsizetype i = 0; i < k; ++i)
+            w[i] = uchar(p[k - 1 - i]);
+    } else if constexpr (sizeof(Char) == 1) {
+        std::memcpy(w, p, std::size_t(k));
+    } else {
+        for (qsizetype i = 0; i < k; ++i)
+            w[i] = uchar(p[i]);
+    }
+}
+
+template <typename Char>
 void CharChunks::append(const Char* p, qsizetype n)
 {
     while (n > 0) {
         Chunk& c = room();
         const qsizetype k = std::min(n, c.cap - c.size);
-        if (!c.wide && !allLatin1(p, k))
-            resize(c, c.cap, true);
-        if (c.wide) {
-            std::copy(p, p + k, c.utf16() + c.size);
-        } else {
-            uchar* w = c.latin1() + c.size;
-            for (qsizetype i = 0; i < k; ++i)
-                w[i] = uchar(p[i]);
-        }
+        // Growing downward the k elements lie in memory last one first.
+        put(c, m_down ? c.cap - c.size - k : c.size, p, k, m_down);
         c.size += k;
         m_size += k;
         p += k;
@@ -110,15 +187,7 @@ void CharChunks::appendReversed(const Char* p, qsizetype n)
         Chunk& c = room();
         const qsizetype k = std::min(n, c.cap - c.size);
         const Char* from = p + n - k;  // these k go in, last one first
-        if (!c.wide && !allLatin1(from, k))
-            resize(c, c.cap, true);
-        if (c.wide) {
-            std::reverse_copy(from, from + k, c.utf16() + c.size);
-        } else {
-            uchar* w = c.latin1() + c.size;
-            for (qsizetype i = 0; i < k; ++i)
-                w[i] = uchar(from[k - 1 - i]);
-        }
+        put(c, m_down ? c.cap - c.size - k : c.size, from, k, !m_down);
         c.size += k;
         m_size += k;
         n -= k;
@@ -214,26 +283,19 @@ QString TextStore::mid(qsizetype pos, qsizetype len) const
     QString out(len, Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     const qsizetype end = pos + len;
+    const auto inOrder = [&](const auto* d, qsizetype n) {
+        std::copy(d, d + n, dst);
+        dst += n;
+    };
     if (pos < m_frontLen) {
-        // Text positions [pos, frontEnd) are front indices (frontLen-frontEnd, frontLen-pos],
-        // reversed.
+        // Text positions [pos, frontEnd) are front elements [frontLen-frontEnd, frontLen-pos),
+        // which lie in memory in text order.
         const qsizetype frontEnd = std::min(end, m_frontLen);
-        char16_t* w = dst + (frontEnd - pos);
-        const auto reversed = [&](const auto* d, qsizetype n) {
-            for (qsizetype i = 0; i < n; ++i)
-                *--w = d[i];
-        };
-        m_front.forEachSpan(m_frontLen - frontEnd, frontEnd - pos, reversed, reversed);
-        dst += frontEnd - pos;
+        m_front.forEachSpan(m_frontLen - frontEnd, frontEnd - pos, inOrder, inOrder);
         pos = frontEnd;
     }
-    if (pos < end) {
-        const auto inOrder = [&](const auto* d, qsizetype n) {
-            std::copy(d, d + n, dst);
-            dst += n;
-        };
+    if (pos < end)
         m_back.forEachSpan(pos - m_frontLen, end - pos, inOrder, inOrder);
-    }
     return out;
 }
 
@@ -263,10 +325,8 @@ qsizetype TextStore::prependChars(const Char* p, qsizetype m)
     const qsizetype newFront = m_frontLen + m;
     m_front.appendReversed(p, m);
     // Line starts from the end of the piece backwards, so the offsets increase.
-    for (qsizetype i = m - 1; i >= 0; --i) {
+    for (qsizetype i = lastBreak(p, m - 1); i >= 0; i = lastBreak(p, i - 1)) {
         const char16_t c = p[i];
-        if (c > u'\r' || (c != u'\n' && c != u'\r'))
-            continue;
         const char16_t next = i + 1 < m ? p[i + 1] : oldFirst;
         if (c == u'\n' || next != u'\n') {
             const qsizetype start = i + 1;
@@ -288,10 +348,8 @@ qsizetype TextStore::appendChars(const Char* p, qsizetype m)
     const char16_t oldLast = oldLen > 0 ? charAt(oldLen - 1) : 0;
     m_back.append(p, m);
     m_backLen += m;
-    for (qsizetype i = 0; i < m; ++i) {
+    for (qsizetype i = nextBreak(p, 0, m); i < m; i = nextBreak(p, i + 1, m)) {
         const char16_t c = p[i];
-        if (c > u'\r' || (c != u'\n' && c != u'\r'))
-            continue;
         const qsizetype pos = oldLen + i;
         const char16_t prev = i > 0 ? p[i - 1] : oldLast;
         if (c == u'\n' && prev == u'\r') {

@@ -85,17 +85,25 @@ private:
 // 256 keeps one byte a character, a chunk with any other character keeps
 // UTF-16 (it is widened in place when the first such character comes). What
 // goes in comes out unchanged.
+//
+// An array that grows downward fills each chunk from its end towards its
+// start: element i of a chunk sits at cap - 1 - i. Appending a piece reversed
+// then copies it as it is, and the elements read from the last to the first
+// lie in memory in order.
 class CharChunks {
 public:
     static constexpr int kChunkBits = 16;
     static constexpr qsizetype kChunk = qsizetype(1) << kChunkBits;
+    enum Growth { kUpward, kDownward };
+
+    explicit CharChunks(Growth growth = kUpward) : m_down(growth == kDownward) {}
 
     qsizetype size() const { return m_size; }
 
     char16_t operator[](qsizetype i) const
     {
         const Chunk& c = m_chunks[std::size_t(i >> kChunkBits)];
-        const qsizetype k = i & (kChunk - 1);
+        const qsizetype k = offset(c, i & (kChunk - 1));
         return c.wide ? c.utf16()[k] : char16_t(c.latin1()[k]);
     }
 
@@ -108,18 +116,33 @@ public:
     void clear();
 
     // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
-    // qsizetype count) for the characters [from, from + count), span by span.
+    // qsizetype count) for the elements [from, from + count), span by span in
+    // the order they lie in memory: from the first element to the last, or,
+    // growing downward, from the last to the first.
     template <typename Latin1, typename Utf16>
     void forEachSpan(qsizetype from, qsizetype count, Latin1&& latin1, Utf16&& utf16) const
     {
+        const auto span = [&](const Chunk& c, qsizetype at, qsizetype n) {
+            if (c.wide)
+                utf16(c.utf16() + at, n);
+            else
+                latin1(c.latin1() + at, n);
+        };
+        if (m_down) {
+            for (qsizetype end = from + count; end > from;) {
+                const Chunk& c = m_chunks[std::size_t((end - 1) >> kChunkBits)];
+                const qsizetype base = (end - 1) & ~(kChunk - 1);
+                const qsizetype start = std::max(from, base);
+                span(c, offset(c, end - 1 - base), end - start);
+                end = start;
+            }
+            return;
+        }
         while (count > 0) {
             const Chunk& c = m_chunks[std::size_t(from >> kChunkBits)];
             const qsizetype off = from & (kChunk - 1);
             const qsizetype n = std::min(count, c.size - off);
-            if (c.wide)
-                utf16(c.utf16() + off, n);
-            else
-                latin1(c.latin1() + off, n);
+            span(c, off, n);
             from += n;
             count -= n;
         }
@@ -138,18 +161,25 @@ private:
         std::size_t capBytes() const { return std::size_t(cap) * (wide ? 2 : 1); }
     };
 
+    // Where element k of chunk c sits in its memory.
+    qsizetype offset(const Chunk& c, qsizetype k) const { return m_down ? c.cap - 1 - k : k; }
     // The chunk the next characters go to, with room for at least one.
     Chunk& room();
-    static void resize(Chunk& c, qsizetype cap, bool wide);
+    void resize(Chunk& c, qsizetype cap, bool wide) const;
+    // Puts p[0..k) at the chunk's memory from `at`, last one first if `reversed`.
+    template <typename Char>
+    void put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool reversed) const;
 
     std::vector<Chunk> m_chunks;
     qsizetype m_size = 0;
+    bool m_down = false;
 };
 
 // The text of a multi-line box, cheap to grow at both ends.
 //
-// The text is front + back: `front` holds the characters put in front, stored
-// reversed (so putting text in front is appending to it), `back` holds the
+// The text is front + back: `front` holds the characters put in front, indexed
+// backwards from the seam (so putting text in front is appending to it, and
+// as it grows downward a piece goes in as one copy), `back` holds the
 // characters added at the end in order. Line starts are kept as distances from
 // the seam between the two parts, so they stay valid whatever is added at
 // either end. CR LF, a lone CR and a lone LF each end a line; CR LF is one
@@ -207,7 +237,7 @@ private:
     template <typename Char>
     qsizetype appendChars(const Char* p, qsizetype m);
 
-    CharChunks m_front;  // reversed
+    CharChunks m_front{CharChunks::kDownward};  // element 0: the character before the seam
     CharChunks m_back;
     // Line starts in the front part as (frontLen - start), increasing; the start
     // at the seam itself is never stored (see seamStartsLine()).

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <random>
+
 using qv::forms::CharChunks;
 using qv::forms::TextStore;
 
@@ -24,6 +26,8 @@ class TstTextStore : public QObject {
 private slots:
     void keepsTextExactly_data();
     void keepsTextExactly();
+    void findsEveryLineBreak_data();
+    void findsEveryLineBreak();
 };
 
 // Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
@@ -101,6 +105,61 @@ void TstTextStore::keepsTextExactly()
     QCOMPARE(store.mid(expected.size() / 3, 70000), expected.mid(expected.size() / 3, 70000));
     const double perChar = double(store.bytes()) / double(std::max<qsizetype>(1, expected.size()));
     QVERIFY2(perChar <= maxBytesPerChar, QByteArray::number(perChar));
+}
+
+// Pieces of random bytes thick with CR and LF, of every length around a
+// machine word, put in front or added at the end: every line's start and end
+// against a plain split of the whole text.
+void TstTextStore::findsEveryLineBreak_data()
+{
+    QTest::addColumn<QString>("how");  // per piece, in turn: '<' '>' as UTF-16, '[' ']' as Latin-1
+    QTest::newRow("Latin-1 in front") << QStringLiteral("[");
+    QTest::newRow("Latin-1 at the end") << QStringLiteral("]");
+    QTest::newRow("UTF-16 in front") << QStringLiteral("<");
+    QTest::newRow("both ends, both kinds") << QStringLiteral("[<]>[]");
+}
+
+void TstTextStore::findsEveryLineBreak()
+{
+    QFETCH(QString, how);
+    std::mt19937 random(99);
+    TextStore store;
+    QString expected;
+    for (int n = 0; n < 300; ++n) {
+        const qsizetype length = n % 40;
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& c : bytes) {
+            const unsigned r = random() % 64;
+            c = r == 0 ? '\r' : r == 1 ? '\n' : char(random() % 256);
+        }
+        const QString piece = QString::fromLatin1(bytes);
+        const QChar step = how[n % how.size()];
+        if (step == u'[')
+            store.prepend(QLatin1StringView(bytes));
+        else if (step == u'<')
+            store.prepend(QStringView(piece));
+        else if (step == u']')
+            store.append(QLatin1StringView(bytes));
+        else
+            store.append(QStringView(piece));
+        expected = step == u'[' || step == u'<' ? piece + expected : expected + piece;
+    }
+    QVERIFY(store.text() == expected);
+    qsizetype start = 0;
+    qsizetype line = 0;
+    for (qsizetype i = 0; i <= expected.size(); ++i) {
+        const bool cr = i < expected.size() && expected[i] == u'\r';
+        const bool lf = i < expected.size() && expected[i] == u'\n';
+        if (!cr && !lf && i < expected.size())
+            continue;
+        QCOMPARE(store.lineStart(line), start);
+        QCOMPARE(store.lineEnd(line), i);
+        if (cr && i + 1 < expected.size() && expected[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        ++line;
+    }
+    QCOMPARE(store.lineCount(), line);
 }
 
 QTEST_APPLESS_MAIN(TstTextStore)
