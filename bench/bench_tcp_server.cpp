@@ -46,6 +46,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,15 @@ long rssBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// CPU time this process has used, user and system, in microseconds.
+double cpuMicros()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 double percentile(std::vector<double> v, double p)
@@ -292,6 +302,8 @@ struct Phase {
     double bytesPerLine = 0, bytesPerChar = 0;
     qint64 lines = 0;
     int boxes = 0;
+    double cpuPerRoundTrip = 0;  // microseconds of this process's CPU
+    std::vector<double> lateMs;
     double logPaintsPerSecond = 0, barPaintsPerSecond = 0;
 };
 
@@ -301,8 +313,12 @@ Phase bare(int clients, int messageBytes, double seconds)
     BareServer server;
     Lateness lateness;
     Phase phase;
-    phase.load =
-        runLoad(server.server.serverPort(), clients, messageBytes, seconds, 0, lateness, [] {});
+    double cpu0 = 0;
+    phase.load = runLoad(server.server.serverPort(), clients, messageBytes, seconds, 0, lateness,
+                         [&] { cpu0 = cpuMicros(); });
+    phase.cpuPerRoundTrip =
+        (cpuMicros() - cpu0) / double(std::max<qint64>(1, phase.load.roundTrips));
+    phase.lateMs = lateness.lateMs;
     phase.lateP50 = percentile(lateness.lateMs, 0.5);
     phase.lateP99 = percentile(lateness.lateMs, 0.99);
     phase.lateMax = percentile(lateness.lateMs, 1.0);
@@ -317,10 +333,12 @@ Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrip
     Lateness lateness;
     Phase phase;
     long rss0 = 0;
+    double cpu0 = 0;
     qint64 arrivals0 = 0, chars0 = 0;
     int logPaints0 = 0, barPaints0 = 0;
     phase.load = runLoad(p->port(), clients, messageBytes, seconds, maxRoundTrips, lateness, [&] {
         rss0 = rssBytes();
+        cpu0 = cpuMicros();
         arrivals0 = p->arrivals;
         chars0 = p->logLength();
         logPaints0 = p->logPaints.paints;
@@ -329,6 +347,9 @@ Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrip
     const double secondsRun = double(std::max<qint64>(1, phase.load.ms)) / 1000.0;
     phase.logPaintsPerSecond = (p->logPaints.paints - logPaints0) / secondsRun;
     phase.barPaintsPerSecond = (p->barPaints.paints - barPaints0) / secondsRun;
+    phase.cpuPerRoundTrip =
+        (cpuMicros() - cpu0) / double(std::max<qint64>(1, phase.load.roundTrips));
+    phase.lateMs = lateness.lateMs;
     const long rss1 = rssBytes();
     phase.lines = 2 * (p->arrivals - arrivals0);
     const qint64 chars = p->logLength() - chars0;
@@ -345,10 +366,10 @@ Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrip
 void printPhase(const char* who, const Phase& ph)
 {
     static_cast<TimedApplication*>(QCoreApplication::instance())->report(ph.load.roundTrips);
-    std::printf("  %-8s %9.0f rt/s  wrong %lld lost %lld closed %lld  lateness p50 %.2f p99 %.2f "
-                "max %.1f ms (%zu ticks)",
-                who, ph.load.rate(), ph.load.wrong, ph.load.lost, ph.load.closed, ph.lateP50,
-                ph.lateP99, ph.lateMax, ph.ticks);
+    std::printf("  %-8s %9.0f rt/s  %5.1f us CPU/rt  wrong %lld lost %lld closed %lld  lateness "
+                "p50 %.2f p99 %.2f max %.1f ms (%zu ticks)",
+                who, ph.load.rate(), ph.cpuPerRoundTrip, ph.load.wrong, ph.load.lost,
+                ph.load.closed, ph.lateP50, ph.lateP99, ph.lateMax, ph.ticks);
     if (ph.lines)
         std::printf("  %lld lines, %.0f B/line, %.2f B/char, %d boxes; paints/s log %.0f, scroll "
                     "bar %.0f",
@@ -425,7 +446,9 @@ int main(int argc, char* argv[])
                 seconds);
     for (int n : counts) {
         std::printf("N = %d clients\n", n);
-        std::vector<double> ratios, bareRates, ourRates, ourP99, bareP99, perLine;
+        std::vector<double> ratios, bareRates, ourRates, perLine, bareCpu, ourCpu, bareLate,
+            ourLate;
+        qint64 bad = 0;
         for (int r = 0; r < rounds; ++r) {
             const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
             printPhase("bare", b);
@@ -434,14 +457,22 @@ int main(int argc, char* argv[])
             bareRates.push_back(b.load.rate());
             ourRates.push_back(p.load.rate());
             ratios.push_back(b.load.rate() > 0 ? p.load.rate() / b.load.rate() : 0);
-            bareP99.push_back(b.lateP99);
-            ourP99.push_back(p.lateP99);
             perLine.push_back(p.bytesPerLine);
+            bareCpu.push_back(b.cpuPerRoundTrip);
+            ourCpu.push_back(p.cpuPerRoundTrip);
+            bareLate.insert(bareLate.end(), b.lateMs.begin(), b.lateMs.end());
+            ourLate.insert(ourLate.end(), p.lateMs.begin(), p.lateMs.end());
+            bad += std::max<qint64>(0, b.load.wrong) + std::max<qint64>(0, b.load.lost) +
+                   std::max<qint64>(0, p.load.wrong) + std::max<qint64>(0, p.load.lost);
         }
-        std::printf("N = %d medians: bare %.0f rt/s, program %.0f rt/s, ratio %.2f; lateness "
-                    "p99 bare %.2f ms, program %.2f ms; %.0f bytes of RSS per log line\n",
-                    n, median(bareRates), median(ourRates), median(ratios), median(bareP99),
-                    median(ourP99), median(perLine));
+        std::printf("N = %d, medians of %d rounds: bare %.0f rt/s, program %.0f rt/s, ratio of "
+                    "each round's rates %.2f; CPU per round trip bare %.1f us, program %.1f us "
+                    "(bare/program %.2f); lateness p99 over all ticks bare %.2f ms (%zu), program "
+                    "%.2f ms (%zu); %.0f bytes of RSS per log line; %lld lost or wrong replies\n",
+                    n, rounds, median(bareRates), median(ourRates), median(ratios), median(bareCpu),
+                    median(ourCpu), median(ourCpu) > 0 ? median(bareCpu) / median(ourCpu) : 0,
+                    percentile(bareLate, 0.99), bareLate.size(), percentile(ourLate, 0.99),
+                    ourLate.size(), median(perLine), bad);
         std::fflush(stdout);
     }
     return 0;
