@@ -17,7 +17,8 @@
 // pieces, the peer answering each arrival with the next 64-byte piece; and the
 // peak RSS growth during the program's stream.
 //
-// Rounds alternate program and baseline; lateness ticks are pooled over all.
+// Rounds alternate program and baseline; lateness ticks are pooled over all,
+// and rounds go on until the program has given at least 1000.
 // Run: ./bench_tcp_client [megabytes [rounds]]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "app/main_window.h"
@@ -139,8 +140,12 @@ struct Stream {
 };
 
 // Calls `start`, then runs the event loop until `done()` holds on a tick.
-Stream stream(const std::function<void()>& start, const std::function<bool()>& done,
-              const std::function<qsizetype()>& received)
+// `start` gets a function for the receiver to call after each piece it takes:
+// the time runs to the piece that completes the stream, not to the tick after
+// it (ticks come late, the bare reader's most).
+using PieceTaken = std::function<void()>;
+Stream stream(const std::function<void(const PieceTaken&)>& start,
+              const std::function<bool()>& done, const std::function<qsizetype()>& received)
 {
     Stream result;
     QEventLoop loop;
@@ -151,6 +156,11 @@ Stream stream(const std::function<void()>& start, const std::function<bool()>& d
     qint64 lastTick = 0;
     qint64 lastProgress = 0;
     qsizetype lastReceived = -1;
+    qint64 completeNs = -1;
+    const PieceTaken pieceTaken = [&] {
+        if (completeNs < 0 && done())
+            completeNs = clock.nsecsElapsed();
+    };
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         result.lateMs.push_back(std::max(0.0, double(now - lastTick) / 1e6 - kTickMs));
@@ -164,10 +174,10 @@ Stream stream(const std::function<void()>& start, const std::function<bool()>& d
             loop.quit();
     });
     clock.start();
-    start();
+    start(pieceTaken);
     tick.start();
     loop.exec();
-    result.seconds = double(clock.nsecsElapsed()) / 1e9;
+    result.seconds = double(completeNs >= 0 ? completeNs : clock.nsecsElapsed()) / 1e9;
     return result;
 }
 
@@ -271,8 +281,14 @@ Throughput programStream(Program& p, const QByteArray& data, const std::vector<q
     StreamingPeer peer(data, pieces);
     const auto received = [&] { return qsizetype(p.window->txtIPClient->textLength()); };
     Throughput t;
-    t.run = stream([&] { p.connectTo(peer.port()); }, [&] { return received() >= data.size(); },
-                   received);
+    QMetaObject::Connection taken;
+    t.run = stream(
+        [&](const PieceTaken& pieceTaken) {
+            taken = QObject::connect(p.window->Winsock1, &net::Socket::DataArrival, pieceTaken);
+            p.connectTo(peer.port());
+        },
+        [&] { return received() >= data.size(); }, received);
+    QObject::disconnect(taken);
     *peakKbAfterStream = peakRssKb();
     t.received = received();
     t.exact = p.holdsNewestFirst(data);
@@ -284,11 +300,19 @@ Throughput baselineStream(const QByteArray& data, const std::vector<qsizetype>& 
     StreamingPeer peer(data, pieces);
     QTcpSocket socket;
     QByteArray got;
-    QObject::connect(&socket, &QIODevice::readyRead, [&] { got.append(socket.readAll()); });
+    PieceTaken taken;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] {
+        got.append(socket.readAll());
+        taken();
+    });
     const auto received = [&] { return got.size(); };
     Throughput t;
-    t.run = stream([&] { socket.connectToHost(QHostAddress::LocalHost, peer.port()); },
-                   [&] { return received() >= data.size(); }, received);
+    t.run = stream(
+        [&](const PieceTaken& pieceTaken) {
+            taken = pieceTaken;
+            socket.connectToHost(QHostAddress::LocalHost, peer.port());
+        },
+        [&] { return received() >= data.size(); }, received);
     t.received = got.size();
     t.exact = got == data;
     return t;
@@ -397,7 +421,9 @@ int main(int argc, char* argv[])
     std::vector<double> ourLate = ours.run.lateMs;
     std::vector<double> baseLate = base.run.lateMs;
     bool allExact = ours.exact && base.exact && ours.run.complete && base.run.complete;
-    for (int round = 1; round < rounds; ++round) {
+    // Rounds go on until the program's stream has given 1000 ticks.
+    int round = 1;
+    for (; round < rounds || ourLate.size() < 1000; ++round) {
         long unused = 0;
         const Throughput mine = programStream(program, data, pieces, &unused);
         const Throughput bare = baselineStream(data, pieces);
@@ -426,7 +452,7 @@ int main(int argc, char* argv[])
                 base.exact ? "byte-exact" : "WRONG BYTES", base.run.complete ? "" : "  INCOMPLETE");
     std::printf("  program/baseline = %.0f%%  (target >= 80%%)\n",
                 100 * ours.mbPerS() / base.mbPerS());
-    std::printf("  over %d rounds:", rounds);
+    std::printf("  over %d rounds:", round);
     for (double r : ratios)
         std::printf(" %.0f%%", 100 * r);
     std::sort(ratios.begin(), ratios.end());
