@@ -76,6 +76,7 @@ private slots:
     void longLineIsShownInPieces();
     void paintsAreHeldToTheFrameRate();
     void scrollingDeepInALongWrappedLine();
+    void scrollBarOnScreenFollowsTheView();
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
@@ -627,6 +628,60 @@ void TstTextView::scrollingDeepInALongWrappedLine()
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(&v, Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(v.viewport()->grab().toImage(), atEnd);
+}
+
+// Once the text rests, the vertical bar on screen is what the bar paints for
+// where the view is: the paced repaints of a growing log never leave a handle
+// drawn from an older range or value.
+void TstTextView::scrollBarOnScreenFollowsTheView()
+{
+    TextView v;
+    v.resize(300, 200);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QScrollBar* vb = v.verticalScrollBar();
+    const auto onScreen = [&] {
+        const QPoint at = vb->mapTo(&v, QPoint(0, 0));
+        return v.screen()
+            ->grabWindow(v.winId(), at.x(), at.y(), vb->width(), vb->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [&] { return vb->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto lines = [](int from, int count) {
+        QString s;
+        for (int i = from; i < from + count; ++i)
+            s += QStringLiteral("line %1\r\n").arg(i);
+        return s;
+    };
+
+    // A log growing at the front a line a turn, a few lines past the view.
+    for (int i = 0; i < 18; ++i) {
+        v.prependText(lines(i, 1));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(vb->value(), 0);
+    QVERIFY(vb->maximum() > 0);
+    QTRY_VERIFY(onScreen() == fresh());
+
+    // At the end, then the text set anew: the view and its bar back at the top.
+    v.verticalScrollBar()->setValue(vb->maximum());
+    QTRY_VERIFY(onScreen() == fresh());
+    const QImage atEnd = onScreen();
+    v.setText(lines(0, 25));
+    QCoreApplication::processEvents();
+    v.setSelStart(0);
+    QCOMPARE(vb->value(), 0);
+    QTRY_VERIFY(onScreen() == fresh());
+    QVERIFY(onScreen() != atEnd);
+
+    // Lines added at the end while the view stays at the top.
+    for (int i = 0; i < 30; ++i) {
+        v.appendText(lines(100 + i, 1));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(vb->value(), 0);
+    QTRY_VERIFY(onScreen() == fresh());
 }
 
 QTEST_MAIN(TstTextView)
