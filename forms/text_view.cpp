@@ -393,6 +393,13 @@ qsizetype TextView::pieceOf(qsizetype line, qsizetype pos) const
 
 TextView::Laid TextView::layoutPiece(qsizetype line, qsizetype index, qsizetype column) const
 {
+    Laid laid = spanOf(line, index, column);
+    layOut(laid);
+    return laid;
+}
+
+TextView::Laid TextView::spanOf(qsizetype line, qsizetype index, qsizetype column) const
+{
     const qsizetype lineStart = m_store.lineStart(line);
     const qsizetype length = m_store.lineLength(line);
     text_pieces::Span span;
@@ -410,8 +417,15 @@ TextView::Laid TextView::layoutPiece(qsizetype line, qsizetype index, qsizetype 
     laid.end = lineStart + span.end;
     laid.lastPiece = span.end == length;
     laid.x = m_wrap ? 0 : qint64(std::llround(qreal(span.start) * m_charWidth));
-    laid.layout =
-        std::make_unique<QTextLayout>(m_store.mid(laid.start, span.length()), font(), viewport());
+    laid.fromSeam = laid.start - m_store.seam();
+    laid.generation = m_generation;
+    return laid;
+}
+
+void TextView::layOut(Laid& laid) const
+{
+    laid.layout = std::make_unique<QTextLayout>(m_store.mid(laid.start, laid.end - laid.start),
+                                                font(), viewport());
     QTextOption opt;
     opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     laid.layout->setTextOption(opt);
@@ -428,7 +442,6 @@ TextView::Laid TextView::layoutPiece(qsizetype line, qsizetype index, qsizetype 
         y += m_lineHeight;
     }
     laid.layout->endLayout();
-    return laid;
 }
 
 // The piece that holds `pos`, or the slice of its row centred on it.
@@ -497,13 +510,28 @@ void TextView::schedulePaint()
         m_paintTimer.start(int((std::max(frameNs, kBusyFrameNs) - since + 999999) / 1000000));
 }
 
-// Lays out what is on screen, from the top row down to the bottom edge.
+// Lays out what is on screen, from the top row down to the bottom edge. A
+// piece that was in view at the last paint keeps its layout when its text is
+// the same: text put in front of a log leaves the lines below it as they were.
 void TextView::ensureLaidOut() const
 {
     if (!m_viewDirty)
         return;
     m_viewDirty = false;
+    std::vector<Laid> previous = std::move(m_visible);
     m_visible.clear();
+    const auto laidOut = [&](qsizetype line, qsizetype k, qsizetype column) {
+        Laid v = spanOf(line, k, column);
+        const auto same = std::find_if(previous.begin(), previous.end(), [&](const Laid& p) {
+            return p.layout && p.fromSeam == v.fromSeam && p.end - p.start == v.end - v.start &&
+                   p.generation == v.generation && p.lastPiece == v.lastPiece && p.x == v.x;
+        });
+        if (same != previous.end())
+            v.layout = std::move(same->layout);
+        else
+            layOut(v);
+        return v;
+    };
     const qsizetype n = lineCount();
     const int height = viewport()->height();
     const qsizetype column = m_wrap ? 0 : qsizetype(qreal(m_hOffset) / m_charWidth);
@@ -521,7 +549,7 @@ void TextView::ensureLaidOut() const
             skip -= before[std::size_t(k)];
         }
         for (; k < count && y < height; ++k) {
-            Laid v = layoutPiece(line, k, column);
+            Laid v = laidOut(line, k, column);
             const int rows = v.rows();
             if (skip >= rows && !v.lastPiece) {
                 skip -= rows;

@@ -119,6 +119,10 @@ private:
         bool lastPiece = true;
         qint64 x = 0;  // left of the range within its row, in pixels
         int y = 0;     // top of the layout in viewport coordinates
+        // The start relative to the store's seam, and the rows' generation:
+        // while both stay, the same text is laid out the same.
+        qsizetype fromSeam = 0;
+        quint64 generation = 0;
         std::unique_ptr<QTextLayout> layout;
         int rows() const;
     };
@@ -144,6 +148,9 @@ private:
     // Lays out piece `index` of a line; without word wrap the row's slice
     // around `column`.
     Laid layoutPiece(qsizetype line, qsizetype index, qsizetype column = 0) const;
+    // The range layoutPiece() lays out, and laying it out.
+    Laid spanOf(qsizetype line, qsizetype index, qsizetype column) const;
+    void layOut(Laid& laid) const;
     Laid layoutAround(qsizetype line, qsizetype pos) const;
     // Screen rows of a line; counting stops once `cap` is reached.
     qsizetype rowsOf(qsizetype line, qsizetype cap = -1) const;

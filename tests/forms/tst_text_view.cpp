@@ -77,6 +77,7 @@ private slots:
     void paintsAreHeldToTheFrameRate();
     void scrollingDeepInALongWrappedLine();
     void scrollBarOnScreenFollowsTheView();
+    void paintsTheTextAfterEachChange();
 };
 
 // Each step: '<' puts the rest in front, '>' adds it at the end, '=' sets the text.
@@ -682,6 +683,37 @@ void TstTextView::scrollBarOnScreenFollowsTheView()
     }
     QCOMPARE(vb->value(), 0);
     QTRY_VERIFY(onScreen() == fresh());
+}
+
+// Lines in view keep their layouts from one paint to the next while their
+// text stays; after each kind of change the view paints just what a new view
+// with the same text paints.
+void TstTextView::paintsTheTextAfterEachChange()
+{
+    TextView v, fresh;
+    for (TextView* view : {&v, &fresh}) {
+        view->setFocusPolicy(Qt::NoFocus);  // no caret in either
+        view->resize(300, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    const auto paintsLikeANewView = [&] {
+        fresh.setText(v.text());
+        return v.viewport()->grab().toImage() == fresh.viewport()->grab().toImage();
+    };
+    v.setText(QStringLiteral("alpha\r\nbeta\r\ngamma"));
+    QVERIFY(paintsLikeANewView());
+    v.prependText(u"zero\r\none ");  // joins the old first line
+    QVERIFY(paintsLikeANewView());
+    v.appendText(u" ray\r\ndelta");  // joins the old last line
+    QVERIFY(paintsLikeANewView());
+    v.setSelStart(v.text().indexOf(u"beta"));
+    v.setSelLength(4);
+    v.setSelText(QStringLiteral("BETA"));  // same length, in the middle
+    v.setSelStart(0);
+    QVERIFY(paintsLikeANewView());
+    v.setText(QStringLiteral("one ALPHA\r\nBETA\r\ngamma ray"));  // same lengths again
+    QVERIFY(paintsLikeANewView());
 }
 
 QTEST_MAIN(TstTextView)
