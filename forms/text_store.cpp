@@ -1,6 +1,11 @@
 #include "forms/text_store.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::forms {
 
@@ -54,33 +59,36 @@ bool isBreak(char16_t c)
     return c <= u'\r' && (c == u'\n' || c == u'\r');
 }
 
-// Whether any of the 8 bytes from p is a CR or an LF: received bytes are
-// scanned a word at a time, as breaks are rare in them.
-bool mayHoldBreak(const uchar* p)
+// Bit k is set where byte k of the 16 from p is a CR or an LF: received
+// bytes are scanned 16 at a time, as breaks are rare in them.
+unsigned breaksIn16(const uchar* p)
 {
-    constexpr quint64 kOnes = 0x0101010101010101;
-    constexpr quint64 kHighs = 0x8080808080808080;
-    quint64 x;
-    std::memcpy(&x, p, sizeof x);
-    const quint64 lf = x ^ (kOnes * '\n');
-    const quint64 cr = x ^ (kOnes * '\r');
-    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    return unsigned(_mm_movemask_epi8(hits));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k)
+        bits |= unsigned(p[k] == '\n' || p[k] == '\r') << k;
+    return bits;
+#endif
 }
 
 // The last CR or LF in p[0..i], or -1.
 template <typename Char>
 qsizetype lastBreak(const Char* p, qsizetype i)
 {
-    while (i >= 0) {
-        if constexpr (sizeof(Char) == 1) {
-            if (i >= 7 && !mayHoldBreak(p + i - 7)) {
-                i -= 8;
-                continue;
-            }
+    if constexpr (sizeof(Char) == 1) {
+        for (; i >= 15; i -= 16) {
+            if (const unsigned bits = breaksIn16(p + i - 15))
+                return i - 15 + (31 - std::countl_zero(bits));
         }
+    }
+    for (; i >= 0; --i) {
         if (isBreak(p[i]))
             return i;
-        --i;
     }
     return -1;
 }
@@ -89,16 +97,15 @@ qsizetype lastBreak(const Char* p, qsizetype i)
 template <typename Char>
 qsizetype nextBreak(const Char* p, qsizetype i, qsizetype n)
 {
-    while (i < n) {
-        if constexpr (sizeof(Char) == 1) {
-            if (i + 8 <= n && !mayHoldBreak(p + i)) {
-                i += 8;
-                continue;
-            }
+    if constexpr (sizeof(Char) == 1) {
+        for (; i + 16 <= n; i += 16) {
+            if (const unsigned bits = breaksIn16(p + i))
+                return i + std::countr_zero(bits);
         }
+    }
+    for (; i < n; ++i) {
         if (isBreak(p[i]))
             return i;
-        ++i;
     }
     return n;
 }
