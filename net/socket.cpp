@@ -204,6 +204,10 @@ void Socket::SendData(const QString& data)
         return;
     InCall call(m_inCall);
     m_socket->write(data.toLatin1());
+    // Handed to the system at once, as far as it takes it: a peer that has
+    // stopped sending is closed in the next event, and what Qt still held
+    // then would be lost.
+    m_socket->flush();
 }
 
 QString Socket::GetData()

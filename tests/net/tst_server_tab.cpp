@@ -13,6 +13,12 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 using namespace qv;
 using qv::app::RS232;
 using test::LoopbackClient;
@@ -115,6 +121,17 @@ struct Server : test::ProgramFolder {
     }
 };
 
+// The client stops sending and keeps reading (a half close), as a client
+// that pipes one request into the connection does.
+void stopSending(QTcpSocket& socket)
+{
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+#endif
+}
+
 QString trappedBox(const QString& routine, int number, const QString& description)
 {
     return QStringLiteral("RS232. ") + routine + QString::fromUtf16(kErrorSource) + u'\n' +
@@ -140,6 +157,7 @@ private slots:
     void secondClickWhileListening();
     void timerNeverTicks();
     void peersGoneBeforeTheReply();
+    void peerThatStopsSendingGetsItsReply();
     void churn();
     void requestsBeyondTheCountAreRefused();
 };
@@ -450,6 +468,25 @@ void ServerTabTest::peersGoneBeforeTheReply()
     QTRY_COMPARE_WITH_TIMEOUT(s.closeLines(), kPeers, 20000);
     QCOMPARE(s.count(), qint16(0));
     QCOMPARE(s.w().txtConnections->text(), QStringLiteral("0"));
+    QCOMPARE(s.boxes(), QStringList{});
+}
+
+// The last piece and the end of the peer's sending come together: the reply
+// to it still reaches the peer before the close is logged.
+void ServerTabTest::peerThatStopsSendingGetsItsReply()
+{
+    Server s;
+    s.listen();
+    s.w().txtResponse->setText(QStringLiteral("OK/013"));
+    LoopbackClient* client = s.connectClient();
+    QVERIFY(client);
+    client->send("hello");
+    QVERIFY(client->socket().flush());
+    stopSending(client->socket());
+    QVERIFY(client->waitDisconnected());
+    QCOMPARE(client->received(), QByteArray("OK\r"));
+    QTRY_COMPARE(s.closeLines(), 1);
+    QCOMPARE(s.count(), qint16(0));
     QCOMPARE(s.boxes(), QStringList{});
 }
 
