@@ -86,7 +86,12 @@ void Socket::setLocalPort(qint32 port)
 
 QString Socket::target() const
 {
-    return m_remoteHost.trimmed() + u':' + QString::number(m_remotePort);
+    // Without a remote host of its own, the listener names its local port and
+    // an accepted element its peer's address.
+    const QString host = m_remoteHost.trimmed();
+    if (host.isEmpty() && m_server)
+        return QStringLiteral("local port %1").arg(m_localPort);
+    return (host.isEmpty() ? m_remoteHostIP : host) + u':' + QString::number(m_remotePort);
 }
 
 void Socket::Connect()

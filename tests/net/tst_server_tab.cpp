@@ -342,7 +342,10 @@ void ServerTabTest::manualSendFailures_data()
                        trappedBox(route, 13, QStringLiteral("Type mismatch"))}
         << 0;
     QTest::newRow("element 0, the listener")
-        << QStringLiteral("0") << QStringList{trappedBox(route, kErrWrongState, QString())} << 1;
+        << QStringLiteral("0")
+        << QStringList{trappedBox(route, kErrWrongState,
+                                  QStringLiteral("Cannot send to local port "))}
+        << 1;
 }
 
 void ServerTabTest::manualSendFailures()
