@@ -19,15 +19,14 @@ QString trappedErrorText(const QString& formName, const QString& routine, QStrin
 void runHandler(DialogService& dialogs, const QString& formName, const char* handlerName,
                 const std::function<void()>& handler)
 {
-    const QString routine = QString::fromLatin1(handlerName);
     try {
         handler();
     } catch (const PlatformError& error) {
-        dialogs.msgBox(trappedErrorText(formName, routine, u"\n\n", error), MsgButtons::Ok,
-                       MsgIcon::Critical);
+        dialogs.msgBox(trappedErrorText(formName, QString::fromLatin1(handlerName), u"\n\n", error),
+                       MsgButtons::Ok, MsgIcon::Critical);
     } catch (const std::exception& error) {
-        dialogs.msgBox(formName + QStringLiteral(". ") + routine + QStringLiteral("\n\n") +
-                           QString::fromUtf8(error.what()),
+        dialogs.msgBox(formName + QStringLiteral(". ") + QLatin1StringView(handlerName) +
+                           QStringLiteral("\n\n") + QString::fromUtf8(error.what()),
                        MsgButtons::Ok, MsgIcon::Critical);
     }
 }

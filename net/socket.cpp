@@ -5,6 +5,7 @@
 #include "net/socket_errors.h"
 
 #include <QHostAddress>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -279,7 +280,9 @@ void Socket::onReadyRead()
 
 void Socket::onBytesWritten()
 {
-    if (m_socket->bytesToWrite() == 0)
+    // Nobody awaiting it, the event is not queued at all.
+    static const QMetaMethod sendComplete = QMetaMethod::fromSignal(&Socket::SendComplete);
+    if (m_socket->bytesToWrite() == 0 && isSignalConnected(sendComplete))
         raise([this] { emit SendComplete(); });
 }
 

@@ -87,13 +87,16 @@ void SocketArray::create(qint16 index)
     forward(index, element);
 }
 
+bool SocketArray::holds(qint16 index, const Socket* element) const
+{
+    return std::size_t(index) < m_elements.size() && m_elements[std::size_t(index)] == element;
+}
+
 // Each event goes out with the element's index, and only while the element is
 // still the one loaded at that index.
 void SocketArray::forward(qint16 index, Socket* element)
 {
-    const auto live = [this, index, element] {
-        return std::size_t(index) < m_elements.size() && m_elements[std::size_t(index)] == element;
-    };
+    const auto live = [this, index, element] { return holds(index, element); };
     connect(element, &Socket::ConnectionRequest, this, [this, live, index](qint32 requestId) {
         if (live())
             emit ConnectionRequest(index, requestId);
@@ -110,15 +113,33 @@ void SocketArray::forward(qint16 index, Socket* element)
         if (live())
             emit Connected(index);
     });
-    connect(element, &Socket::SendComplete, this, [this, live, index] {
-        if (live())
-            emit SendComplete(index);
-    });
+    if (m_forwardingSendComplete)
+        forwardSendComplete(index, element);
     connect(element, &Socket::Error, this,
             [this, live, index](qint32 number, const QString& description) {
                 if (live())
                     emit Error(index, number, description);
             });
+}
+
+// SendComplete is forwarded only once someone listens to it, so that an
+// element whose sends nobody awaits posts no event per send.
+void SocketArray::forwardSendComplete(qint16 index, Socket* element)
+{
+    connect(element, &Socket::SendComplete, this, [this, index, element] {
+        if (holds(index, element))
+            emit SendComplete(index);
+    });
+}
+
+void SocketArray::connectNotify(const QMetaMethod& signal)
+{
+    if (m_forwardingSendComplete || signal != QMetaMethod::fromSignal(&SocketArray::SendComplete))
+        return;
+    m_forwardingSendComplete = true;
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i])
+            forwardSendComplete(qint16(i), m_elements[i]);
 }
 
 }  // namespace qv::net

@@ -21,6 +21,7 @@
 #include "net/pending_connections.h"
 #include "net/socket.h"
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 
@@ -62,13 +63,20 @@ signals:
     void SendComplete(qint16 index);
     void Error(qint16 index, qint32 number, const QString& description);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void create(qint16 index);
     void forward(qint16 index, Socket* element);
+    void forwardSendComplete(qint16 index, Socket* element);
+    // Whether `element` is still the one loaded at `index`.
+    bool holds(qint16 index, const Socket* element) const;
 
     PendingConnections& m_requests;
     std::vector<Socket*> m_elements;  // by index; null where none is loaded
     int m_count = 0;
+    bool m_forwardingSendComplete = false;  // someone listens to SendComplete
 };
 
 }  // namespace qv::net
