@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <sys/socket.h>
+
 namespace qv::net {
 
 namespace {
@@ -209,7 +211,19 @@ void Socket::SendData(const QString& data)
     if (data.isEmpty())
         return;
     InCall call(m_inCall);
-    m_socket->write(data.toLatin1());
+    const QByteArray bytes = data.toLatin1();
+    // With nothing queued before them, the bytes go straight to the system,
+    // as far as it takes them: a reply per arrival then arms and disarms no
+    // write notifier in the event loop.
+    qint64 sent = 0;
+    if (m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() != -1)
+        sent = std::max<qint64>(0, ::send(int(m_socket->socketDescriptor()), bytes.constData(),
+                                          std::size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT));
+    if (sent == bytes.size()) {
+        completeSend();
+        return;
+    }
+    m_socket->write(bytes.constData() + sent, bytes.size() - sent);
     // Handed to the system at once, as far as it takes it: a peer that has
     // stopped sending is closed in the next event, and what Qt still held
     // then would be lost.
@@ -280,9 +294,15 @@ void Socket::onReadyRead()
 
 void Socket::onBytesWritten()
 {
+    if (m_socket->bytesToWrite() == 0)
+        completeSend();
+}
+
+void Socket::completeSend()
+{
     // Nobody awaiting it, the event is not queued at all.
     static const QMetaMethod sendComplete = QMetaMethod::fromSignal(&Socket::SendComplete);
-    if (m_socket->bytesToWrite() == 0 && isSignalConnected(sendComplete))
+    if (isSignalConnected(sendComplete))
         raise([this] { emit SendComplete(); });
 }
 

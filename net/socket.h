@@ -110,6 +110,8 @@ private:
     void onConnected();
     void onReadyRead();
     void onBytesWritten();
+    // SendComplete, once all that was given is with the system.
+    void completeSend();
     void onDisconnected();
     void onSocketError();
     void onNewConnection();

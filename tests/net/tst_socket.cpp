@@ -70,6 +70,7 @@ private slots:
     void piecesComeInOrder();
     void aBurstComesInBoundedPieces();
     void sendCompleteComesOnceAllIsHandedOver();
+    void sendsBehindHeldBytesKeepTheirOrder();
     void emptySendSendsNothing();
     void peerCloseKeepsAddressAndData();
     void closeSendsWhatIsQueued();
@@ -203,6 +204,26 @@ void TestSocket::sendCompleteComesOnceAllIsHandedOver()
 
     socket->SendData(QStringLiteral("x"));
     QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 2, kWait);
+}
+
+void TestSocket::sendsBehindHeldBytesKeepTheirOrder()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_requests, peer);
+    QVERIFY(socket);
+    QSignalSpy complete(socket.get(), &Socket::SendComplete);
+
+    // More than the system takes at once: the rest waits in the socket. The
+    // peer has read some, so the system has room again, yet the short sends
+    // must queue behind what still waits, not pass it.
+    const QByteArray big(16 << 20, 'b');
+    socket->SendData(QString::fromLatin1(big));
+    QVERIFY(peer.waitForReceived(1 << 20, -1, 20000));
+    socket->SendData(QStringLiteral("x"));
+    socket->SendData(QStringLiteral("yz"));
+    QVERIFY(peer.waitForReceived(big.size() + 3, -1, 20000));
+    QCOMPARE(peer.received(), big + "xyz");
+    QTRY_VERIFY_WITH_TIMEOUT(complete.count() >= 1, kWait);
 }
 
 void TestSocket::emptySendSendsNothing()
