@@ -38,6 +38,8 @@
 namespace {
 
 using namespace qv;
+using bench::peakRssKb;
+using bench::percentile;
 using bench::Program;
 using bench::Pty;
 
@@ -84,21 +86,6 @@ Stream stream(int fd, const QByteArray& data, const std::function<bool()>& done,
     result.seconds = double(clock.nsecsElapsed()) / 1e9;
     writer.join();
     return result;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 struct Throughput {

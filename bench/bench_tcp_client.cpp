@@ -22,6 +22,7 @@
 // Run: ./bench_tcp_client [megabytes [rounds]]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "app/main_window.h"
+#include "bench/measure.h"
 #include "forms/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,9 @@
 namespace {
 
 using namespace qv;
+using bench::peakRssKb;
+using bench::percentile;
+using bench::runEventsFor;
 
 constexpr int kTickMs = 10;
 constexpr qint64 kStallMs = 10000;  // no progress for this long ends a stream as failed
@@ -179,28 +183,6 @@ Stream stream(const std::function<void(const PieceTaken&)>& start,
     loop.exec();
     result.seconds = double(completeNs >= 0 ? completeNs : clock.nsecsElapsed()) / 1e9;
     return result;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The program in a temp folder, its window shown on the client tab.

@@ -21,6 +21,7 @@
 
 #include "app/main_window.h"
 #include "app/open_files.h"
+#include "bench/measure.h"
 #include "bench/paint_counter.h"
 #include "forms/scripted_dialogs.h"
 
@@ -52,6 +53,8 @@
 namespace {
 
 using namespace qv;
+using bench::percentile;
+using bench::runEventsFor;
 
 constexpr int kTickMs = 10;
 const QByteArray kReply = "OK\r";
@@ -126,14 +129,6 @@ double cpuMicros()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
 double median(std::vector<double> v)
@@ -253,13 +248,6 @@ struct BareServer {
         });
     }
 };
-
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The program in a temp folder, shown on the server tab, listening.
 struct Program {

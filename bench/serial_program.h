@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "bench/measure.h"
 #include "forms/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -72,13 +73,6 @@ inline void writeAll(int fd, const QByteArray& data)
         else if (n < 0 && errno != EINTR)
             return;
     }
-}
-
-inline void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The program in a temp folder, its window shown and activated, COM1 on a pty.
