@@ -43,47 +43,19 @@ using bench::percentile;
 using bench::Program;
 using bench::Pty;
 
-constexpr int kTickMs = 10;
-constexpr qint64 kStallMs = 10000;  // no progress for this long ends a stream as failed
-
-struct Stream {
-    double seconds = 0;
-    bool complete = false;
-    std::vector<double> lateMs;  // one per timer tick
-};
+using bench::Stream;
 
 // Writes `data` into `fd` from a writer thread (blocking writes) while this
 // thread runs the event loop, until `done()` holds on a tick.
 Stream stream(int fd, const QByteArray& data, const std::function<bool()>& done,
               const std::function<qsizetype()>& received)
 {
-    Stream result;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickMs);
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 lastProgress = 0;
-    qsizetype lastReceived = -1;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        result.lateMs.push_back(std::max(0.0, double(now - lastTick) / 1e6 - kTickMs));
-        lastTick = now;
-        if (const qsizetype n = received(); n != lastReceived) {
-            lastReceived = n;
-            lastProgress = now;
-        }
-        result.complete = done();
-        if (result.complete || now - lastProgress > kStallMs * 1000000)
-            loop.quit();
-    });
-
-    clock.start();
-    std::thread writer([fd, &data] { bench::writeAll(fd, data); });
-    tick.start();
-    loop.exec();
-    result.seconds = double(clock.nsecsElapsed()) / 1e9;
+    std::thread writer;
+    Stream result = bench::stream(
+        [&](const bench::PieceTaken&) {
+            writer = std::thread([fd, &data] { bench::writeAll(fd, data); });
+        },
+        done, received);
     writer.join();
     return result;
 }

@@ -1,11 +1,13 @@
 // Small measuring helpers that the benchmarks share.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -35,6 +37,58 @@ inline void runEventsFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+inline constexpr int kTickMs = 10;
+inline constexpr qint64 kStallMs = 10000;  // no progress for this long ends a stream as failed
+
+// One stream under a 10 ms timer: how long it took and how late each tick came.
+struct Stream {
+    double seconds = 0;
+    bool complete = false;
+    std::vector<double> lateMs;  // one per timer tick
+};
+
+// Calls `start`, then runs the event loop until `done()` holds on a tick.
+// `start` gets a function for the receiver to call after each piece it takes:
+// the time runs to the piece that completes the stream, not to the tick after
+// it (ticks come late, the bare reader's most).
+using PieceTaken = std::function<void()>;
+Stream stream(const std::function<void(const PieceTaken&)>& start,
+              const std::function<bool()>& done, const std::function<qsizetype()>& received)
+{
+    Stream result;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(kTickMs);
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 lastProgress = 0;
+    qsizetype lastReceived = -1;
+    qint64 completeNs = -1;
+    const PieceTaken pieceTaken = [&] {
+        if (completeNs < 0 && done())
+            completeNs = clock.nsecsElapsed();
+    };
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        result.lateMs.push_back(std::max(0.0, double(now - lastTick) / 1e6 - kTickMs));
+        lastTick = now;
+        if (const qsizetype n = received(); n != lastReceived) {
+            lastReceived = n;
+            lastProgress = now;
+        }
+        result.complete = done();
+        if (result.complete || now - lastProgress > kStallMs * 1000000)
+            loop.quit();
+    });
+    clock.start();
+    start(pieceTaken);
+    tick.start();
+    loop.exec();
+    result.seconds = double(completeNs >= 0 ? completeNs : clock.nsecsElapsed()) / 1e9;
+    return result;
 }
 
 }  // namespace bench
