@@ -23,6 +23,7 @@
 
 #include "app/main_window.h"
 #include "bench/measure.h"
+#include "bench/shown_window.h"
 #include "forms/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -147,13 +148,7 @@ struct Program {
 
     Program()
     {
-        QDir(dir.path()).mkpath(QStringLiteral("IAu"));
-        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),
-                    dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
-        window = std::make_unique<app::RS232>(forms::AppServices{dir.path(), &dialogs, [] {}});
-        window->Form_Load();
-        window->show();
-        runEventsFor(200);  // the first activation is queued by the show
+        window = bench::showWindow(dir, dialogs);
         window->SSTab1->setTab(1);
         // Runs after the tab's own handler: what the box gained is the piece.
         QObject::connect(window->Winsock1, &net::Socket::DataArrival, [this] {

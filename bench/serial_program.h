@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "bench/measure.h"
+#include "bench/shown_window.h"
 #include "forms/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -84,16 +85,9 @@ struct Program {
 
     Program()
     {
-        QDir(dir.path()).mkpath(QStringLiteral("IAu"));
         QDir(dir.path()).mkpath(QStringLiteral("ports"));
-        QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),
-                    dir.filePath(QStringLiteral("IAu/QXLang.IAU")));
         QFile::link(pty.slaveName, dir.filePath(QStringLiteral("ports/COM1")));
-        window =
-            std::make_unique<qv::app::RS232>(qv::forms::AppServices{dir.path(), &dialogs, [] {}});
-        window->Form_Load();
-        window->show();
-        runEventsFor(200);  // the first activation is queued by the show
+        window = showWindow(dir, dialogs);
     }
 
     qv::serial::SerialTab& tab() { return window->serialTab(); }
