@@ -136,13 +136,6 @@ ReadCost readCost(Program& p, int replies)
     return {us, p.window->Text2->textLength() == replies * (10 + 5) && tab.comBufferSize() == 0};
 }
 
-void printLatency(const char* who, const Stream& run)
-{
-    std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
-                percentile(run.lateMs, 0.50), percentile(run.lateMs, 0.99),
-                percentile(run.lateMs, 1.0), run.lateMs.size());
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -196,8 +189,8 @@ int main(int argc, char* argv[])
     std::sort(ratios.begin(), ratios.end());
     std::printf("; median %.0f%%\n", 100 * ratios[ratios.size() / 2]);
     std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms):\n");
-    printLatency("program", ours.run);
-    printLatency("baseline", base.run);
+    bench::printLatency("program", ours.run.lateMs);
+    bench::printLatency("baseline", base.run.lateMs);
     std::printf("  program p99 target <= 50 ms\n");
     std::printf("Read (CmdLeer click), 10-byte replies waiting in ComBuffer:\n");
     std::printf("  1,000 replies   %7.2f us/Read%s\n", read1k.usPerRead,

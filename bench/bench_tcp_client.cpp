@@ -317,13 +317,6 @@ std::pair<PieceCost, PieceCost> pieceCosts(Program& p)
     return {first, last};
 }
 
-void printLatency(const char* who, const std::vector<double>& lateMs)
-{
-    std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
-                percentile(lateMs, 0.50), percentile(lateMs, 0.99), percentile(lateMs, 1.0),
-                lateMs.size());
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -391,8 +384,8 @@ int main(int argc, char* argv[])
                 unpainted.mbPerS(), unpainted.exact ? "" : "  WRONG TEXT");
     std::printf("event loop lateness, 10 ms precise timer (gap from previous tick - 10 ms), all "
                 "rounds:\n");
-    printLatency("program", ourLate);
-    printLatency("baseline", baseLate);
+    bench::printLatency("program", ourLate);
+    bench::printLatency("baseline", baseLate);
     std::printf("  program p99 target <= 50 ms\n");
     std::printf("one arrival of 64 bytes (read notification to end of Winsock1_DataArrival):\n");
     std::printf("  box holding 0-1e3 pieces        median %7.2f us  p90 %7.2f us\n", at1e3.medianUs,

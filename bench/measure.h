@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,14 @@ inline double percentile(std::vector<double> v, double p)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+// One line of tick lateness: median, p99, worst and the number of ticks.
+inline void printLatency(const char* who, const std::vector<double>& lateMs)
+{
+    std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
+                percentile(lateMs, 0.50), percentile(lateMs, 0.99), percentile(lateMs, 1.0),
+                lateMs.size());
 }
 
 // The process's peak resident set so far, in KiB.
