@@ -1,12 +1,12 @@
 #include "net/socket.h"
 
+#include "net/event_pacer.h"
 #include "net/listener.h"
 #include "net/local_host.h"
 #include "net/socket_errors.h"
 
 #include <QHostAddress>
 #include <QMetaMethod>
-#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -285,11 +285,17 @@ void Socket::onConnected()
 
 void Socket::onReadyRead()
 {
-    raise([this] {
+    const bool now = raise([this] {
+        m_socket->setReadBufferSize(kArrivalLimit);
         const qint64 waiting = m_socket->bytesAvailable();
         if (waiting > 0)
             emit DataArrival(qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max())));
     });
+    // While the arrival waits its turn, the socket reads no further: the
+    // peer's end of sending, coming behind, is then seen only once the
+    // arrival is handled, and its reply can still go out.
+    if (!now)
+        m_socket->setReadBufferSize(std::max<qint64>(1, m_socket->bytesAvailable()));
 }
 
 void Socket::onBytesWritten()
@@ -340,24 +346,23 @@ void Socket::onNewConnection()
     }
 }
 
-void Socket::raise(const std::function<void()>& emitIt)
+bool Socket::raise(const std::function<void()>& emitIt)
 {
-    if (m_inCall == 0)
+    if (m_inCall == 0 && EventPacer::shared().mayRunNow()) {
         emitIt();
-    else
-        later(emitIt);
+        return true;
+    }
+    later(emitIt);
+    return false;
 }
 
 void Socket::later(const std::function<void()>& emitIt)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, emitIt, generation = m_generation] {
-            // Nothing of a socket that was closed or replaced meanwhile.
-            if (generation == m_generation)
-                emitIt();
-        },
-        Qt::QueuedConnection);
+    EventPacer::shared().post(this, [this, emitIt, generation = m_generation] {
+        // Nothing of a socket that was closed or replaced meanwhile.
+        if (generation == m_generation)
+            emitIt();
+    });
 }
 
 }  // namespace qv::net

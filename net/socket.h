@@ -115,8 +115,10 @@ private:
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
-    // Emits now, or from the event loop when inside one of our own calls.
-    void raise(const std::function<void()>& emitIt);
+    // Emits now, or from the event loop when inside one of our own calls or
+    // when the event has to wait its turn (see EventPacer); true when now.
+    bool raise(const std::function<void()>& emitIt);
+    // Emits from the event loop, behind the events that wait.
     void later(const std::function<void()>& emitIt);
     QString target() const;
 

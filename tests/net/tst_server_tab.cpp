@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "common/error.h"
+#include "net/event_pacer.h"
 #include "net/local_host.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/program_folder.h"
@@ -132,6 +133,23 @@ void stopSending(QTcpSocket& socket)
 #endif
 }
 
+// Sets the budget of the sockets' event turns for one test.
+struct PacerBudget {
+    explicit PacerBudget(qint64 ns) : m_old(net::EventPacer::shared().budget())
+    {
+        net::EventPacer::shared().setBudget(ns);
+    }
+    ~PacerBudget() { net::EventPacer::shared().setBudget(m_old); }
+    qint64 m_old;
+};
+
+void addBudgetRows()
+{
+    QTest::addColumn<qint64>("budget");
+    QTest::newRow("events at once") << net::EventPacer::kDefaultBudgetNs;
+    QTest::newRow("events waiting their turn") << qint64(0);
+}
+
 QString trappedBox(const QString& routine, int number, const QString& description)
 {
     return QStringLiteral("RS232. ") + routine + QString::fromUtf16(kErrorSource) + u'\n' +
@@ -156,7 +174,9 @@ private slots:
     void listenFailures();
     void secondClickWhileListening();
     void timerNeverTicks();
+    void peersGoneBeforeTheReply_data() { addBudgetRows(); }
     void peersGoneBeforeTheReply();
+    void peerThatStopsSendingGetsItsReply_data() { addBudgetRows(); }
     void peerThatStopsSendingGetsItsReply();
     void churn();
     void requestsBeyondTheCountAreRefused();
@@ -457,6 +477,8 @@ void ServerTabTest::timerNeverTicks()
 // a box, each close is logged and the count comes back to 0.
 void ServerTabTest::peersGoneBeforeTheReply()
 {
+    QFETCH(qint64, budget);
+    PacerBudget paced(budget);
     Server s;
     s.listen();
     s.w().txtResponse->setText(QStringLiteral("OK"));
@@ -475,20 +497,31 @@ void ServerTabTest::peersGoneBeforeTheReply()
 }
 
 // The last piece and the end of the peer's sending come together: the reply
-// to it still reaches the peer before the close is logged.
+// to it still reaches the peer before the close is logged, also when the
+// arrival has to wait its turn behind the others.
 void ServerTabTest::peerThatStopsSendingGetsItsReply()
 {
+    QFETCH(qint64, budget);
+    PacerBudget paced(budget);
     Server s;
     s.listen();
     s.w().txtResponse->setText(QStringLiteral("OK/013"));
-    LoopbackClient* client = s.connectClient();
-    QVERIFY(client);
-    client->send("hello");
-    QVERIFY(client->socket().flush());
-    stopSending(client->socket());
-    QVERIFY(client->waitDisconnected());
-    QCOMPARE(client->received(), QByteArray("OK\r"));
-    QTRY_COMPARE(s.closeLines(), 1);
+    constexpr int kPeers = 5;
+    std::vector<LoopbackClient*> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(s.connectClient());
+        QVERIFY(peers.back());
+    }
+    for (LoopbackClient* client : peers) {
+        client->send("hello");
+        QVERIFY(client->socket().flush());
+        stopSending(client->socket());
+    }
+    for (LoopbackClient* client : peers) {
+        QVERIFY(client->waitDisconnected());
+        QCOMPARE(client->received(), QByteArray("OK\r"));
+    }
+    QTRY_COMPARE(s.closeLines(), kPeers);
     QCOMPARE(s.count(), qint16(0));
     QCOMPARE(s.boxes(), QStringList{});
 }

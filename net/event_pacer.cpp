@@ -1,0 +1,105 @@
+#include "net/event_pacer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMetaObject>
+#include <QThread>
+
+#include <chrono>
+
+namespace qv::net {
+
+namespace {
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+EventPacer::EventPacer(qint64 budgetNs, Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock(steadyNs)), m_budgetNs(budgetNs)
+{}
+
+EventPacer& EventPacer::shared()
+{
+    static EventPacer pacer;
+    return pacer;
+}
+
+bool EventPacer::run(QObject* owner, Event event)
+{
+    if (!mayRunNow()) {
+        post(owner, std::move(event));
+        return false;
+    }
+    event();
+    return true;
+}
+
+bool EventPacer::mayRunNow()
+{
+    return m_waiting.empty() && turnHasRoom();
+}
+
+void EventPacer::post(QObject* owner, Event event)
+{
+    m_waiting.push_back({owner, std::move(event)});
+    scheduleDrain();
+}
+
+// The turn ends when the event loop is about to wait again, or wakes.
+void EventPacer::hearTurnEnds()
+{
+    if (m_dispatcher)
+        return;
+    m_dispatcher = QAbstractEventDispatcher::instance();
+    if (!m_dispatcher)
+        return;
+    const auto endTurn = [this] { m_turnStart = -1; };
+    QObject::connect(m_dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, endTurn);
+    QObject::connect(m_dispatcher, &QAbstractEventDispatcher::awake, &m_context, endTurn);
+}
+
+bool EventPacer::turnHasRoom()
+{
+    hearTurnEnds();
+    const qint64 now = m_clock();
+    if (m_turnStart < 0)
+        m_turnStart = now;
+    return now - m_turnStart < m_budgetNs;
+}
+
+void EventPacer::scheduleDrain()
+{
+    if (m_drainPosted)
+        return;
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(
+        &m_context, [this] { drain(); }, Qt::QueuedConnection);
+}
+
+// Runs waiting events while the turn has room, at least one. A drain stays
+// posted while any wait, so that an event running a nested event loop (a
+// message box) does not hold up the ones behind it.
+void EventPacer::drain()
+{
+    m_drainPosted = false;
+    for (bool first = true;; first = false) {
+        while (!m_waiting.empty() && !m_waiting.front().owner)
+            m_waiting.pop_front();
+        if (m_waiting.empty() || !(turnHasRoom() || first))
+            break;
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (!m_waiting.empty())
+            scheduleDrain();
+        next.event();
+    }
+    if (!m_waiting.empty())
+        scheduleDrain();
+}
+
+}  // namespace qv::net
