@@ -21,14 +21,18 @@ public:
         quint16 peerPort = 0;
     };
 
-    // Files a request and returns its identifier.
+    // `lastId`: where the count starts (tests start it near its end).
+    explicit PendingConnections(qint32 lastId = 0) : m_lastId(lastId) {}
+
+    // Files a request and returns its identifier: 1 to 2^31 - 1, counted
+    // round, never one that still waits.
     qint32 add(QTcpSocket* socket, const QString& peerIP, quint16 peerPort);
     // Takes the request out; its socket is null when there is none under `id`.
     Request take(qint32 id);
     int waiting() const { return int(m_requests.size()); }
 
 private:
-    qint32 m_lastId = 0;
+    qint32 m_lastId;
     std::unordered_map<qint32, Request> m_requests;
 };
 

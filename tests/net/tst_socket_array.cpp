@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -73,6 +75,7 @@ class SocketArrayTest : public QObject {
 private slots:
     void requestAcceptAndTalk();
     void identifiersAreNeverReused();
+    void identifiersCountRoundPastTheirTop();
     void indexErrors();
     void lowestFree();
     void destroyInsideClose_data();
@@ -134,6 +137,18 @@ void SocketArrayTest::identifiersAreNeverReused()
     // An identifier taken once cannot be accepted twice.
     l.Socket.Load(1);
     QCOMPARE(errorNumber([&] { l.Socket(1).Accept(*ids.begin()); }), kErrInvalidArgument);
+}
+
+// Past 2^31 - 1 requests the count starts again at 1, never at 0 or below.
+void SocketArrayTest::identifiersCountRoundPastTheirTop()
+{
+    net::PendingConnections registry(std::numeric_limits<qint32>::max() - 1);
+    QTcpSocket a, b, c;
+    QCOMPARE(registry.add(&a, QStringLiteral("127.0.0.1"), 1), std::numeric_limits<qint32>::max());
+    QCOMPARE(registry.add(&b, QStringLiteral("127.0.0.1"), 2), 1);
+    QCOMPARE(registry.add(&c, QStringLiteral("127.0.0.1"), 3), 2);
+    QCOMPARE(registry.take(std::numeric_limits<qint32>::max()).socket.data(), &a);
+    QCOMPARE(registry.take(1).peerPort, quint16(2));
 }
 
 void SocketArrayTest::indexErrors()
