@@ -60,18 +60,10 @@ using namespace qv;
 using bench::peakRssKb;
 using bench::percentile;
 using bench::PieceTaken;
+using bench::randomBytes;
 using bench::runEventsFor;
 using bench::stream;
 using bench::Stream;
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    std::mt19937 random(20250101);
-    for (char& c : data)
-        c = char(random() >> 24);
-    return data;
-}
 
 // The pieces the peer writes: 1 to 64 KiB each, fixed seed.
 std::vector<qsizetype> pieceSizes(qsizetype total)

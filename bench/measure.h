@@ -1,6 +1,7 @@
 // Small measuring helpers that the benchmarks share.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include <sys/resource.h>
@@ -30,6 +32,16 @@ inline void printLatency(const char* who, const std::vector<double>& lateMs)
     std::printf("  %-9s p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  (%zu ticks)\n", who,
                 percentile(lateMs, 0.50), percentile(lateMs, 0.99), percentile(lateMs, 1.0),
                 lateMs.size());
+}
+
+// Pseudo-random bytes of every value, the same for every run.
+inline QByteArray randomBytes(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    std::mt19937 random(20250101);
+    for (char& c : data)
+        c = char(random() >> 24);
+    return data;
 }
 
 // The process's peak resident set so far, in KiB.

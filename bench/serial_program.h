@@ -53,16 +53,6 @@ struct Pty {
     Pty& operator=(const Pty&) = delete;
 };
 
-// Pseudo-random bytes of every value, the same for every run.
-inline QByteArray randomBytes(qsizetype size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    std::mt19937 random(20250101);
-    for (char& c : data)
-        c = char(random() >> 24);
-    return data;
-}
-
 // Writes all of `data` to `fd` with blocking writes, as fast as it takes them.
 inline void writeAll(int fd, const QByteArray& data)
 {
