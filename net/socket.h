@@ -35,6 +35,8 @@
 // A connection attempt that fails later (refused 10061, host not found 11001, timed out,
 // unreachable) raises Error() and leaves State() 9; the description names host and port.
 // Error() is never raised from inside a call: it waits for the event loop.
+// While many connections are busy, events may come a few turns of the event loop later
+// (see EventPacer); each element's events keep their order.
 
 #include "net/pending_connections.h"
 
