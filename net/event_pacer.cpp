@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
-#include <QThread>
 
 #include <chrono>
 
