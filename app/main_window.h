@@ -56,7 +56,7 @@ public:
 
     QString helpFile() const { return m_helpFile; }
     const lang::Language& language() const { return m_language; }
-    QString lang(int block, int entry) const { return m_language.text(block, entry); }
+    QString lang(lang::TextName name) const { return m_language.text(name); }
     serial::SerialTab& serialTab() { return *m_serial; }
     net::ClientTab& clientTab() { return *m_client; }
     net::ServerTab& serverTab() { return *m_server; }

@@ -25,65 +25,66 @@ bool RS232::Form_Load()
 
 void RS232::Form_Activate()
 {
-    setWindowTitle(lang(72, 0) + QStringLiteral("  v.") + QString::number(kVersionMajor) +
-                   QLatin1Char('.') + QString::number(kVersionRevision));
+    setWindowTitle(lang(lang::kWindowTitle) + QStringLiteral("  v.") +
+                   QString::number(kVersionMajor) + QLatin1Char('.') +
+                   QString::number(kVersionRevision));
 
-    SSTab1->setTabCaption(0, lang(72, 21));
-    SSTab1->setTabCaption(1, lang(72, 22));
-    SSTab1->setTabCaption(2, lang(72, 23));
+    SSTab1->setTabCaption(0, lang(lang::kSerialTabCaption));
+    SSTab1->setTabCaption(1, lang(lang::kClientTabCaption));
+    SSTab1->setTabCaption(2, lang(lang::kServerTabCaption));
 
-    Label1->setCaption(lang(72, 1));
-    Label2->setCaption(lang(72, 2));
-    Label3->setCaption(lang(72, 3));
-    Label4->setCaption(lang(72, 4));
-    Label5->setCaption(lang(72, 5));
-    Label6->setCaption(lang(72, 6));
-    Label7->setCaption(lang(72, 7));
-    Label11->setCaption(lang(72, 7));
-    Label8->setCaption(lang(72, 8));
-    Label9->setCaption(lang(72, 9));
-    Label10->setCaption(lang(72, 20));
+    Label1->setCaption(lang(lang::kPortLabel));
+    Label2->setCaption(lang(lang::kParametersLabel));
+    Label3->setCaption(lang(lang::kLevelLabel));
+    Label4->setCaption(lang(lang::kTerminatorLabel));
+    Label5->setCaption(lang(lang::kBufferLabel));
+    Label6->setCaption(lang(lang::kCtsLabel));
+    Label7->setCaption(lang(lang::kTextToSendLabel));
+    Label11->setCaption(lang(lang::kTextToSendLabel));
+    Label8->setCaption(lang(lang::kBaudLabel));
+    Label9->setCaption(lang(lang::kHandshakeLabel));
+    Label10->setCaption(lang(lang::kReceivedLabel));
 
     cbBaudios->setListIndex(6);
-    cbBaudios->setToolTipText(lang(72, 12));
+    cbBaudios->setToolTipText(lang(lang::kBaudTip));
     cbParam->setListIndex(0);
-    cbParam->setToolTipText(lang(72, 13));
+    cbParam->setToolTipText(lang(lang::kParametersTip));
     cbProto->setListIndex(0);
     cbTerm->setListIndex(0);
-    cbTerm->setToolTipText(lang(72, 14));
+    cbTerm->setToolTipText(lang(lang::kTerminatorTip));
 
-    Check1->setCaption(lang(72, 10));
-    Check2->setCaption(lang(72, 11));
+    Check1->setCaption(lang(lang::kRtsCaption));
+    Check2->setCaption(lang(lang::kDtrCaption));
 
-    CmdAbrir->setCaption(lang(73, 0));
-    CmdEnviar->setCaption(lang(73, 1));
-    cmdIPEnviar->setCaption(lang(73, 1));
-    cmdSrvEnviar->setCaption(lang(73, 1));
-    CmdLeer->setCaption(lang(73, 2));
+    CmdAbrir->setCaption(lang(lang::kOpenButton));
+    CmdEnviar->setCaption(lang(lang::kSendButton));
+    cmdIPEnviar->setCaption(lang(lang::kSendButton));
+    cmdSrvEnviar->setCaption(lang(lang::kSendButton));
+    CmdLeer->setCaption(lang(lang::kReadButton));
 
-    Label18->setCaption(lang(72, 24));
-    Label12->setCaption(lang(72, 25));
+    Label18->setCaption(lang(lang::kRemoteIpLabel));
+    Label12->setCaption(lang(lang::kRemotePortLabel));
 
-    cmdIPConectar->setCaption(lang(73, 10));
-    CmdCerrar->setCaption(lang(73, 3));
-    cmdIPCerrar->setCaption(lang(73, 3));
-    cmdEscuchar->setCaption(lang(73, 11));
+    cmdIPConectar->setCaption(lang(lang::kConnectButton));
+    CmdCerrar->setCaption(lang(lang::kCloseButton));
+    cmdIPCerrar->setCaption(lang(lang::kCloseButton));
+    cmdEscuchar->setCaption(lang(lang::kListenButton));
 
-    Label16->setCaption(lang(72, 26));
-    Label14->setCaption(lang(72, 27));
-    Label13->setCaption(lang(72, 28));
-    label20->setCaption(lang(72, 29));
-    Label15->setCaption(lang(72, 30));
+    Label16->setCaption(lang(lang::kHostLabel));
+    Label14->setCaption(lang(lang::kLocalIpLabel));
+    Label13->setCaption(lang(lang::kLocalPortLabel));
+    label20->setCaption(lang(lang::kConnectionsLabel));
+    Label15->setCaption(lang(lang::kReplyToClientLabel));
 
-    CmdImprimir->setCaption(lang(73, 4));
-    CmdHexa->setCaption(lang(73, 5));
-    CmdGuardar->setCaption(lang(73, 8));
+    CmdImprimir->setCaption(lang(lang::kPrintButton));
+    CmdHexa->setCaption(lang(lang::kAsciiButton));
+    CmdGuardar->setCaption(lang(lang::kSaveButton));
 
-    txtNivel->setToolTipText(lang(72, 15));
-    Buff->setToolTipText(lang(72, 16));
-    lblMemLeido->setToolTipText(lang(72, 17));
-    lblLeido->setToolTipText(lang(72, 18));
-    CmdHexa->setToolTipText(lang(72, 19));
+    txtNivel->setToolTipText(lang(lang::kLevelTip));
+    Buff->setToolTipText(lang(lang::kBufferTip));
+    lblMemLeido->setToolTipText(lang(lang::kReceivedCountTip));
+    lblLeido->setToolTipText(lang(lang::kUnreadCountTip));
+    CmdHexa->setToolTipText(lang(lang::kCodeViewTip));
 }
 
 }  // namespace qv::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/text_names.h"
+
 #include <QHash>
 #include <QString>
 
@@ -43,6 +45,7 @@ struct Language {
     LangTable table;
     qint16 index = 0;
     QString text(int block, int entry) const { return table.at(block, entry, index); }
+    QString text(TextName name) const { return text(name.block, name.entry); }
 };
 
 // The full text of the message box that reports a language file that cannot be used.

@@ -27,7 +27,7 @@ void ClientTab::cmdIPConectar_Click()
 void ClientTab::Winsock1_Connect()
 {
     showConnected();
-    log(31);
+    log(lang::kLogConnected);
     m_c.txtIPClient->setVisible(true);
 }
 

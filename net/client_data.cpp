@@ -11,10 +11,10 @@ void ClientTab::cmdIPEnviar_Click()
     if (m_winsock.State() == state::kConnected) {
         m_winsock.SendData(ExpandCodes(trimBlanks(m_c.txtIPEnviar->text()).toString()));
         m_c.shpGo->setVisible(true);
-        log(32);
+        log(lang::kLogSending);
     } else {
         showNotConnected();
-        log(33);
+        log(lang::kLogNotConnected);
     }
 }
 
@@ -22,13 +22,13 @@ void ClientTab::Winsock1_DataArrival(qint32)
 {
     // The piece goes in as it came, one byte a character.
     m_c.txtIPClient->prependText(QLatin1StringView(m_winsock.GetBytes()));
-    log(34);
+    log(lang::kLogDataReceived);
     showConnected();
 }
 
 void ClientTab::Winsock1_SendComplete()
 {
-    log(35);
+    log(lang::kLogSendComplete);
 }
 
 }  // namespace qv::net

@@ -25,9 +25,9 @@ void ClientTab::showNotConnected()
     m_c.shpError->setVisible(true);
 }
 
-void ClientTab::log(int entry)
+void ClientTab::log(lang::TextName name)
 {
-    m_c.txtIPMsg->prependText(logLine(*m_services.clock, m_language.text(72, entry)));
+    m_c.txtIPMsg->prependText(logLine(*m_services.clock, m_language.text(name)));
 }
 
 }  // namespace qv::net

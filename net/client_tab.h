@@ -47,7 +47,7 @@ public:
 private:
     void showConnected();
     void showNotConnected();
-    void log(int entry);
+    void log(lang::TextName name);
 
     ClientControls m_c;
     Socket& m_winsock;

@@ -27,14 +27,15 @@ void ServerTab::cmdEscuchar_Click()
     m_c.txtHost->setText(m_sockets(0).LocalHostName());
     m_c.txtIPLocal->setText(m_sockets(0).LocalIP());
     m_sockets(0).setLocalPort(wholeTextToInt32(m_c.txtTCPLocal->text()));
-    log(lang(72, 36) + u' ' + QString::number(m_sockets(0).LocalPort()));
+    log(lang(lang::kListeningOnPort) + u' ' + QString::number(m_sockets(0).LocalPort()));
     m_sockets(0).Listen();
 }
 
 void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)
 {
     const QString id = QString::number(requestId);
-    log(lang(72, 37) + u' ' + id + u' ' + lang(72, 41) + u' ' + m_sockets(index).RemoteHostIP());
+    log(lang(lang::kConnectionRequest) + u' ' + id + u' ' + lang(lang::kFrom) + u' ' +
+        m_sockets(index).RemoteHostIP());
     if (index != 0)
         return;
     // The count is 16-bit: at its top, further requests are refused.
@@ -48,7 +49,8 @@ void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)
     m_sockets.Load(element);
     m_sockets(element).setLocalPort(0);
     m_sockets(element).Accept(requestId);
-    log(lang(72, 38) + u' ' + id + u' ' + lang(72, 41) + u' ' + m_sockets(0).RemoteHostIP());
+    log(lang(lang::kConnectionAccepted) + u' ' + id + u' ' + lang(lang::kFrom) + u' ' +
+        m_sockets(0).RemoteHostIP());
 }
 
 qint16 ServerTab::elementFor(qint16 named) const
@@ -60,7 +62,7 @@ qint16 ServerTab::elementFor(qint16 named) const
 
 void ServerTab::Socket_Close(qint16 index)
 {
-    log(lang(72, 39) + u' ' + m_sockets(index).RemoteHostIP());
+    log(lang(lang::kConnectionClosedBy) + u' ' + m_sockets(index).RemoteHostIP());
     m_sockets(index).Close();
     m_sockets.Unload(index);
     m_socketCount = qint16(m_socketCount - 1);

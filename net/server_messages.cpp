@@ -25,8 +25,9 @@ qint16 ServerTab::targetElement() const
 void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
 {
     const QString data = m_sockets(index).GetData();
-    log(lang(72, 40) + u' ' + data + u' ' + lang(72, 41) + u' ' + m_sockets(index).RemoteHostIP());
-    log(lang(72, 42) + u' ' + m_c.txtResponse->text() + QStringLiteral(" a ") +
+    log(lang(lang::kReceivedColon) + u' ' + data + u' ' + lang(lang::kFrom) + u' ' +
+        m_sockets(index).RemoteHostIP());
+    log(lang(lang::kAutomaticReply) + u' ' + m_c.txtResponse->text() + QStringLiteral(" a ") +
         m_sockets(index).RemoteHostIP());
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (m_sockets(index).State() == state::kConnected)
@@ -36,8 +37,8 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
 void ServerTab::cmdSrvEnviar_Click()
 {
     sendStep([this] {
-        log(lang(72, 43) + u' ' + m_c.txtResponse->text() + u' ' + lang(72, 44) + u' ' +
-            m_sockets(targetElement()).RemoteHostIP());
+        log(lang(lang::kReplySent) + u' ' + m_c.txtResponse->text() + u' ' + lang(lang::kTo) +
+            u' ' + m_sockets(targetElement()).RemoteHostIP());
     });
     sendStep([this] { m_sockets(targetElement()).SendData(outgoingText()); });
 }

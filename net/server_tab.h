@@ -59,7 +59,7 @@ private:
     // Runs one step of the manual send; a failure is shown and the next step follows.
     void sendStep(const std::function<void()>& step);
     void log(const QString& body);
-    QString lang(int block, int entry) const { return m_language.text(block, entry); }
+    QString lang(lang::TextName name) const { return m_language.text(name); }
 
     ServerControls m_c;
     SocketArray& m_sockets;  // Socket(n)

@@ -19,12 +19,12 @@ void SerialTab::CmdHexa_Click()
         toCodeForm(m_c.Text2->textLength(), read, write);
         m_c.Text2->setText(std::move(result));
         m_codeView = -1;
-        m_c.CmdHexa->setCaption(lang(73, 7));
+        m_c.CmdHexa->setCaption(lang(lang::kCodesButton));
     } else {
         fromCodeForm(m_c.Text2->textLength(), read, write);
         m_c.Text2->setText(std::move(result));
         m_codeView = 0;
-        m_c.CmdHexa->setCaption(lang(73, 5));
+        m_c.CmdHexa->setCaption(lang(lang::kAsciiButton));
     }
 }
 

@@ -4,42 +4,44 @@
 #include "forms/dialogs.h"
 #include "serial/comm.h"
 
+#include <optional>
+
 namespace qv::serial {
 
 namespace {
 
-// The event codes that write a log line, with their text's entry in block 74.
-int logEntryFor(qint16 code)
+// The event codes that write a log line, with their text.
+std::optional<lang::TextName> logTextFor(qint16 code)
 {
     switch (code) {
     case ev::kSend:
-        return 1;
+        return lang::kLogSendBelowThreshold;
     case ev::kDsr:
-        return 2;
+        return lang::kLogDsrChanged;
     case ev::kCd:
-        return 3;
+        return lang::kLogCdChanged;
     case ev::kEof:
-        return 5;
+        return lang::kLogEofReceived;
     case ev::kBreak:
-        return 6;
+        return lang::kLogBreak;
     case ev::kCtsTimeout:
-        return 7;
+        return lang::kLogCtsTimeout;
     case ev::kDsrTimeout:
-        return 8;
+        return lang::kLogDsrTimeout;
     case ev::kFrame:
-        return 9;
+        return lang::kLogFramingError;
     case ev::kOverrun:
-        return 10;
+        return lang::kLogOverrun;
     case ev::kCdTimeout:
-        return 11;
+        return lang::kLogCdTimeout;
     case ev::kRxOver:
-        return 12;
+        return lang::kLogRxOverflow;
     case ev::kRxParity:
-        return 13;
+        return lang::kLogParityError;
     case ev::kTxFull:
-        return 14;
+        return lang::kLogTxFull;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -56,12 +58,12 @@ void SerialTab::Comm1_OnComm()
         m_c.Text7->setText(m_comm.CTSHolding() ? QStringLiteral("True") : QStringLiteral("False"));
     } else if (code == ev::kRing) {
         // A ring changes nothing on the screen.
-    } else if (const int entry = logEntryFor(code)) {
-        log(entry);
+    } else if (const auto text = logTextFor(code)) {
+        log(*text);
     } else {
-        answer =
-            m_services.dialogs->msgBox(QString::number(m_comm.CommEvent()) + u' ' + lang(74, 15),
-                                       forms::MsgButtons::OkCancel, forms::MsgIcon::None);
+        answer = m_services.dialogs->msgBox(QString::number(m_comm.CommEvent()) + u' ' +
+                                                lang(lang::kUnexpectedPortEvent),
+                                            forms::MsgButtons::OkCancel, forms::MsgIcon::None);
     }
 
     if (answer == forms::MsgResult::Cancel)

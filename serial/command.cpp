@@ -10,7 +10,8 @@ namespace qv::serial {
 void SerialTab::txtComando_Change()
 {
     const QString command = trimTrailingBlanks(m_c.txtComando->text()).toString();
-    m_c.CmdEnviar->setCaption(lang(73, 1) + u' ' + QString::number(ExpandCodes(command).size()));
+    m_c.CmdEnviar->setCaption(lang(lang::kSendButton) + u' ' +
+                              QString::number(ExpandCodes(command).size()));
 }
 
 void SerialTab::CmdEnviar_Click()

@@ -48,7 +48,7 @@ void SerialTab::CmdAbrir_Click()
         m_c.lblMemLeido->refresh();
     } catch (const PlatformError& error) {
         m_services.dialogs->msgBox(error.description + QString::number(error.number) + u'\n' +
-                                       lang(74, 16),
+                                       lang(lang::kOpenFailed),
                                    forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
     }
 }

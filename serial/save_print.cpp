@@ -11,7 +11,7 @@ namespace qv::serial {
 void SerialTab::CmdGuardar_Click()
 {
     const std::optional<QString> answer =
-        m_services.dialogs->inputBox(lang(73, 9), QString(),
+        m_services.dialogs->inputBox(lang(lang::kSavePrompt), QString(),
                                      forms::inProgramFolder(m_services.programFolder,
                                                             QStringLiteral("RS232.DAT")));
     if (!answer || answer->isEmpty())
@@ -24,16 +24,16 @@ void SerialTab::CmdGuardar_Click()
     const QString why = file.errorString();
     file.close();
     if (!saved)
-        showMessage(17, *answer + u'\n' + why);
+        showMessage(lang::kSaveFailed, *answer + u'\n' + why);
 }
 
 void SerialTab::CmdImprimir_Click()
 {
     const forms::PrintResult result = forms::printClientArea(m_window);
     if (result.outcome == forms::PrintOutcome::NoPrinter)
-        showMessage(18, QString());
+        showMessage(lang::kNoPrinter, QString());
     else if (result.outcome == forms::PrintOutcome::Failed)
-        showMessage(19, result.reason);
+        showMessage(lang::kPrintFailed, result.reason);
 }
 
 }  // namespace qv::serial

@@ -25,14 +25,14 @@ SerialTab::SerialTab(const SerialControls& controls, Comm& comm, const lang::Lan
     connect(&m_pause, &QTimer::timeout, this, &SerialTab::capturePass);
 }
 
-void SerialTab::log(int entry)
+void SerialTab::log(lang::TextName name)
 {
-    m_c.txtMsg->prependText(logLine(*m_services.clock, lang(74, entry)));
+    m_c.txtMsg->prependText(logLine(*m_services.clock, lang(name)));
 }
 
-void SerialTab::showMessage(int entry, const QString& detail)
+void SerialTab::showMessage(lang::TextName name, const QString& detail)
 {
-    const QString text = detail.isEmpty() ? lang(74, entry) : lang(74, entry) + u'\n' + detail;
+    const QString text = detail.isEmpty() ? lang(name) : lang(name) + u'\n' + detail;
     m_services.dialogs->msgBox(text, forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
 }
 

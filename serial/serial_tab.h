@@ -89,9 +89,9 @@ private:
     void capturePass();
     bool captureStep(const std::function<void()>& step);
     void endCapture();
-    void log(int entry);
-    void showMessage(int entry, const QString& detail);
-    QString lang(int block, int entry) const { return m_language.text(block, entry); }
+    void log(lang::TextName name);
+    void showMessage(lang::TextName name, const QString& detail);
+    QString lang(lang::TextName name) const { return m_language.text(name); }
 
     SerialControls m_c;
     Comm& m_comm;
