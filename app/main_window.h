@@ -1,15 +1,7 @@
 #pragma once
 
-#include "forms/check_box.h"
-#include "forms/combo_box.h"
-#include "forms/command_button.h"
-#include "forms/frame.h"
-#include "forms/label.h"
 #include "forms/services.h"
-#include "forms/shape.h"
 #include "forms/tab_control.h"
-#include "forms/text_box.h"
-#include "forms/timer.h"
 #include "lang/lang_table.h"
 #include "net/client_tab.h"
 #include "net/pending_connections.h"
@@ -23,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace qv::app {
@@ -61,96 +54,52 @@ public:
     net::ClientTab& clientTab() { return *m_client; }
     net::ServerTab& serverTab() { return *m_server; }
 
-    // The controls, by their design names.
-    forms::TabControl* SSTab1;
-    // Tab 0: serial terminal.
-    forms::Frame* Frame1;
-    forms::Label* Label1;
-    forms::TextBox* Text3;
-    forms::CommandButton* CmdAbrir;
-    forms::Label* Label8;
-    forms::ComboBox* cbBaudios;
-    forms::Label* Label4;
-    forms::ComboBox* cbTerm;
-    forms::CheckBox* Check1;
-    forms::Label* Label2;
-    forms::ComboBox* cbParam;
-    forms::Label* Label3;
-    forms::TextBox* txtNivel;
-    forms::CheckBox* Check2;
-    forms::Label* Label9;
-    forms::ComboBox* cbProto;
-    forms::Label* Label5;
-    forms::TextBox* Buff;
-    forms::CommandButton* CmdCerrar;
-    forms::Label* Label7;
-    forms::TextBox* txtComando;
-    forms::CommandButton* CmdEnviar;
-    forms::TextBox* txtMsg;
-    forms::TextBox* Text2;
-    forms::Frame* Frame2;
-    forms::Label* Label6;
-    forms::TextBox* Text7;
-    forms::Label* Label10;
-    forms::Label* lblMemLeido;
-    forms::CommandButton* CmdLeer;
-    forms::Label* lblLeido;
-    forms::CommandButton* CmdHexa;
-    forms::CommandButton* CmdImprimir;
-    forms::CommandButton* CmdGuardar;
-    // Tab 1: TCP client.
-    forms::Frame* Frame3;
-    forms::CommandButton* cmdIPConectar;
-    forms::Label* Label18;
-    forms::TextBox* txtRemoteHost;
-    forms::Shape* shpGo;
-    forms::Shape* shpWait;
-    forms::Shape* shpError;
-    forms::Label* Label12;
-    forms::TextBox* txtRemotePort;
-    forms::CommandButton* cmdIPCerrar;
-    forms::Label* Label11;
-    forms::TextBox* txtIPEnviar;
-    forms::CommandButton* cmdIPEnviar;
-    forms::TextBox* txtIPMsg;
-    forms::TextBox* txtIPClient;
-    // Tab 2: TCP server.
-    forms::Frame* Frame4;
-    forms::CommandButton* cmdEscuchar;
-    forms::Label* Label16;
-    forms::TextBox* txtHost;
-    forms::Label* Label14;
-    forms::TextBox* txtIPLocal;
-    forms::Label* Label13;
-    forms::TextBox* txtTCPLocal;
-    forms::Label* label20;
-    forms::TextBox* txtConnections;
-    forms::Label* Label15;
-    forms::TextBox* txtResponse;
-    forms::Label* Label17;
-    forms::TextBox* txtSocket;
-    forms::CommandButton* cmdSrvEnviar;
-    forms::TextBox* txtServerMsg;
-    forms::Timer* Timer1;
-    // Components without a visible form.
-    serial::Comm* Comm1;
-    net::Socket* Winsock1;
-    net::SocketArray* Socket;  // Socket(0) listens, Socket(n) serves connection n
+    // The controls, by their design names, and the components.
+    forms::TabControl* tabControl() const { return m_SSTab1; }
+    const serial::SerialControls& serialControls() const { return m_serialControls; }
+    const net::ClientControls& clientControls() const { return m_clientControls; }
+    const net::ServerControls& serverControls() const { return m_serverControls; }
+    serial::Comm* comm() const { return m_Comm1; }
+    net::Socket* winsock() const { return m_Winsock1; }
+    net::SocketArray* sockets() const { return m_Socket; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Creates every control in its design state into the three tabs' structs (design.cpp).
     void buildControls();
+    // Each builds its tab's component and handlers and routes their events
+    // (serial_wiring.cpp, client_wiring.cpp, server_wiring.cpp).
     void buildSerialTab(std::unique_ptr<serial::SerialBackend> backend);
-    // Builds Socket(n) and the server tab and routes their events (server_wiring.cpp).
-    void buildServerTab();
-    void wireEvents();
-    // Builds Winsock1 and the client tab and routes their events (client_wiring.cpp).
     void buildClientTab();
+    void buildServerTab();
+    // The window's own events: the tab change and the help key.
+    void wireEvents();
     void showHelp();
     void dispatch(const char* handler, const std::function<void()>& body);
+
+    // Every handled event takes this way: `signal` of `sender` runs `handler`
+    // of `target` with the signal's arguments, named `name` for the
+    // dispatcher, which shows any error that escapes it.
+    template <class Sender, class SignalOwner, class... SignalArgs, class Target,
+              class... HandlerArgs>
+    void route(Sender* sender, void (SignalOwner::*signal)(SignalArgs...), const char* name,
+               Target* target, void (Target::*handler)(HandlerArgs...))
+    {
+        connect(sender, signal, this, [this, name, target, handler](SignalArgs... args) {
+            dispatch(name, [&] { (target->*handler)(args...); });
+        });
+    }
+
+    forms::TabControl* m_SSTab1 = nullptr;
+    serial::SerialControls m_serialControls{};
+    net::ClientControls m_clientControls{};
+    net::ServerControls m_serverControls{};
+    serial::Comm* m_Comm1 = nullptr;
+    net::Socket* m_Winsock1 = nullptr;
+    net::SocketArray* m_Socket = nullptr;  // Socket(0) listens, Socket(n) serves connection n
 
     forms::AppServices m_services;
     QString m_helpFile;

@@ -5,38 +5,27 @@ namespace qv::app {
 
 void RS232::buildServerTab()
 {
-    Socket = new net::SocketArray(m_socketRequests, this);
-    Socket->setObjectName(QStringLiteral("Socket"));
-    const net::ServerControls controls{
-        .txtHost = txtHost,
-        .txtIPLocal = txtIPLocal,
-        .txtTCPLocal = txtTCPLocal,
-        .txtConnections = txtConnections,
-        .txtResponse = txtResponse,
-        .txtSocket = txtSocket,
-        .txtServerMsg = txtServerMsg,
-    };
-    m_server = std::make_unique<net::ServerTab>(controls, *Socket, m_language, m_services, *this);
+    m_Socket = new net::SocketArray(m_socketRequests, this);
+    m_Socket->setObjectName(QStringLiteral("Socket"));
+    m_server = std::make_unique<net::ServerTab>(m_serverControls, *m_Socket, m_language, m_services,
+                                                *this);
 
+    const net::ServerControls& c = m_serverControls;
     net::ServerTab* tab = m_server.get();
-    connect(cmdEscuchar, &forms::CommandButton::click, this,
-            [this, tab] { dispatch("cmdEscuchar_Click", [tab] { tab->cmdEscuchar_Click(); }); });
-    connect(cmdSrvEnviar, &forms::CommandButton::click, this,
-            [this, tab] { dispatch("cmdSrvEnviar_Click", [tab] { tab->cmdSrvEnviar_Click(); }); });
-    connect(Socket, &net::SocketArray::ConnectionRequest, this,
-            [this, tab](qint16 index, qint32 requestId) {
-                dispatch("Socket_ConnectionRequest",
-                         [&] { tab->Socket_ConnectionRequest(index, requestId); });
-                // A request the handler did not take (it failed) holds no descriptor.
-                Socket->Refuse(requestId);
-            });
-    connect(Socket, &net::SocketArray::DataArrival, this,
-            [this, tab](qint16 index, qint32 bytesTotal) {
-                dispatch("Socket_DataArrival", [&] { tab->Socket_DataArrival(index, bytesTotal); });
-            });
-    connect(Socket, &net::SocketArray::Closed, this, [this, tab](qint16 index) {
-        dispatch("Socket_Close", [&] { tab->Socket_Close(index); });
-    });
+    using Tab = net::ServerTab;
+    using Button = forms::CommandButton;
+    route(c.cmdEscuchar, &Button::click, "cmdEscuchar_Click", tab, &Tab::cmdEscuchar_Click);
+    route(c.cmdSrvEnviar, &Button::click, "cmdSrvEnviar_Click", tab, &Tab::cmdSrvEnviar_Click);
+    net::SocketArray* sockets = m_Socket;
+    route(sockets, &net::SocketArray::ConnectionRequest, "Socket_ConnectionRequest", tab,
+          &Tab::Socket_ConnectionRequest);
+    // Connected after the handler, so it runs after it: a request the handler
+    // did not take (it failed) holds no descriptor.
+    connect(sockets, &net::SocketArray::ConnectionRequest, this,
+            [sockets](qint16 /*index*/, qint32 requestId) { sockets->Refuse(requestId); });
+    route(sockets, &net::SocketArray::DataArrival, "Socket_DataArrival", tab,
+          &Tab::Socket_DataArrival);
+    route(sockets, &net::SocketArray::Closed, "Socket_Close", tab, &Tab::Socket_Close);
 }
 
 }  // namespace qv::app

@@ -25,66 +25,70 @@ bool RS232::Form_Load()
 
 void RS232::Form_Activate()
 {
+    const serial::SerialControls& ser = m_serialControls;
+    const net::ClientControls& cli = m_clientControls;
+    const net::ServerControls& srv = m_serverControls;
+
     setWindowTitle(lang(lang::kWindowTitle) + QStringLiteral("  v.") +
                    QString::number(kVersionMajor) + QLatin1Char('.') +
                    QString::number(kVersionRevision));
 
-    SSTab1->setTabCaption(0, lang(lang::kSerialTabCaption));
-    SSTab1->setTabCaption(1, lang(lang::kClientTabCaption));
-    SSTab1->setTabCaption(2, lang(lang::kServerTabCaption));
+    m_SSTab1->setTabCaption(0, lang(lang::kSerialTabCaption));
+    m_SSTab1->setTabCaption(1, lang(lang::kClientTabCaption));
+    m_SSTab1->setTabCaption(2, lang(lang::kServerTabCaption));
 
-    Label1->setCaption(lang(lang::kPortLabel));
-    Label2->setCaption(lang(lang::kParametersLabel));
-    Label3->setCaption(lang(lang::kLevelLabel));
-    Label4->setCaption(lang(lang::kTerminatorLabel));
-    Label5->setCaption(lang(lang::kBufferLabel));
-    Label6->setCaption(lang(lang::kCtsLabel));
-    Label7->setCaption(lang(lang::kTextToSendLabel));
-    Label11->setCaption(lang(lang::kTextToSendLabel));
-    Label8->setCaption(lang(lang::kBaudLabel));
-    Label9->setCaption(lang(lang::kHandshakeLabel));
-    Label10->setCaption(lang(lang::kReceivedLabel));
+    ser.Label1->setCaption(lang(lang::kPortLabel));
+    ser.Label2->setCaption(lang(lang::kParametersLabel));
+    ser.Label3->setCaption(lang(lang::kLevelLabel));
+    ser.Label4->setCaption(lang(lang::kTerminatorLabel));
+    ser.Label5->setCaption(lang(lang::kBufferLabel));
+    ser.Label6->setCaption(lang(lang::kCtsLabel));
+    ser.Label7->setCaption(lang(lang::kTextToSendLabel));
+    cli.Label11->setCaption(lang(lang::kTextToSendLabel));
+    ser.Label8->setCaption(lang(lang::kBaudLabel));
+    ser.Label9->setCaption(lang(lang::kHandshakeLabel));
+    ser.Label10->setCaption(lang(lang::kReceivedLabel));
 
-    cbBaudios->setListIndex(6);
-    cbBaudios->setToolTipText(lang(lang::kBaudTip));
-    cbParam->setListIndex(0);
-    cbParam->setToolTipText(lang(lang::kParametersTip));
-    cbProto->setListIndex(0);
-    cbTerm->setListIndex(0);
-    cbTerm->setToolTipText(lang(lang::kTerminatorTip));
+    ser.cbBaudios->setListIndex(6);
+    ser.cbBaudios->setToolTipText(lang(lang::kBaudTip));
+    ser.cbParam->setListIndex(0);
+    ser.cbParam->setToolTipText(lang(lang::kParametersTip));
+    ser.cbProto->setListIndex(0);
+    ser.cbTerm->setListIndex(0);
+    ser.cbTerm->setToolTipText(lang(lang::kTerminatorTip));
 
-    Check1->setCaption(lang(lang::kRtsCaption));
-    Check2->setCaption(lang(lang::kDtrCaption));
+    ser.Check1->setCaption(lang(lang::kRtsCaption));
+    ser.Check2->setCaption(lang(lang::kDtrCaption));
 
-    CmdAbrir->setCaption(lang(lang::kOpenButton));
-    CmdEnviar->setCaption(lang(lang::kSendButton));
-    cmdIPEnviar->setCaption(lang(lang::kSendButton));
-    cmdSrvEnviar->setCaption(lang(lang::kSendButton));
-    CmdLeer->setCaption(lang(lang::kReadButton));
+    ser.CmdAbrir->setCaption(lang(lang::kOpenButton));
+    ser.CmdEnviar->setCaption(lang(lang::kSendButton));
+    cli.cmdIPEnviar->setCaption(lang(lang::kSendButton));
+    srv.cmdSrvEnviar->setCaption(lang(lang::kSendButton));
+    ser.CmdLeer->setCaption(lang(lang::kReadButton));
 
-    Label18->setCaption(lang(lang::kRemoteIpLabel));
-    Label12->setCaption(lang(lang::kRemotePortLabel));
+    cli.Label18->setCaption(lang(lang::kRemoteIpLabel));
+    cli.Label12->setCaption(lang(lang::kRemotePortLabel));
 
-    cmdIPConectar->setCaption(lang(lang::kConnectButton));
-    CmdCerrar->setCaption(lang(lang::kCloseButton));
-    cmdIPCerrar->setCaption(lang(lang::kCloseButton));
-    cmdEscuchar->setCaption(lang(lang::kListenButton));
+    cli.cmdIPConectar->setCaption(lang(lang::kConnectButton));
+    ser.CmdCerrar->setCaption(lang(lang::kCloseButton));
+    cli.cmdIPCerrar->setCaption(lang(lang::kCloseButton));
+    srv.cmdEscuchar->setCaption(lang(lang::kListenButton));
 
-    Label16->setCaption(lang(lang::kHostLabel));
-    Label14->setCaption(lang(lang::kLocalIpLabel));
-    Label13->setCaption(lang(lang::kLocalPortLabel));
-    label20->setCaption(lang(lang::kConnectionsLabel));
-    Label15->setCaption(lang(lang::kReplyToClientLabel));
+    srv.Label16->setCaption(lang(lang::kHostLabel));
+    srv.Label14->setCaption(lang(lang::kLocalIpLabel));
+    srv.Label13->setCaption(lang(lang::kLocalPortLabel));
+    srv.label20->setCaption(lang(lang::kConnectionsLabel));
+    srv.Label15->setCaption(lang(lang::kReplyToClientLabel));
 
-    CmdImprimir->setCaption(lang(lang::kPrintButton));
-    CmdHexa->setCaption(lang(lang::kAsciiButton));
-    CmdGuardar->setCaption(lang(lang::kSaveButton));
+    ser.CmdImprimir->setCaption(lang(lang::kPrintButton));
+    ser.CmdHexa->setCaption(lang(lang::kAsciiButton));
+    ser.CmdGuardar->setCaption(lang(lang::kSaveButton));
 
-    txtNivel->setToolTipText(lang(lang::kLevelTip));
-    Buff->setToolTipText(lang(lang::kBufferTip));
-    lblMemLeido->setToolTipText(lang(lang::kReceivedCountTip));
-    lblLeido->setToolTipText(lang(lang::kUnreadCountTip));
-    CmdHexa->setToolTipText(lang(lang::kCodeViewTip));
+    ser.txtNivel->setToolTipText(lang(lang::kLevelTip));
+    ser.Buff->setToolTipText(lang(lang::kBufferTip));
+    ser.lblMemLeido->setToolTipText(lang(lang::kReceivedCountTip));
+    ser.lblLeido->setToolTipText(lang(lang::kUnreadCountTip));
+    ser.CmdHexa->setToolTipText(lang(lang::kCodeViewTip));
 }
 
 }  // namespace qv::app

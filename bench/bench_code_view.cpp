@@ -81,7 +81,10 @@ void runUntil(const std::function<bool()>& done)
 
 // The serial program with what this benchmark does to its receive box.
 struct CodeViewProgram : bench::Program {
-    forms::TextView* view() { return static_cast<forms::TextView*>(window->Text2->widget()); }
+    forms::TextView* view()
+    {
+        return static_cast<forms::TextView*>(window->serialControls().Text2->widget());
+    }
 
     // A terminator that matches no byte: Read takes the whole buffer.
     bool open() { return Program::open(QStringLiteral("256")); }
@@ -144,23 +147,23 @@ Round runRound(CodeViewProgram& p, const QByteArray& data)
         return r;
     r.rssBefore = rssMb();
     resetPeakRss();
-    r.readMs = p.timedClick(p.window->CmdLeer);
+    r.readMs = p.timedClick(p.window->serialControls().CmdLeer);
     shot(p, "read");
-    const QString shown = p.window->Text2->text();
+    const QString shown = p.window->serialControls().Text2->text();
     r.plainChars = shown.size();
-    r.codeMs = p.timedClick(p.window->CmdHexa);
-    r.codeChars = p.window->Text2->textLength();
+    r.codeMs = p.timedClick(p.window->serialControls().CmdHexa);
+    r.codeChars = p.window->serialControls().Text2->textLength();
     r.hMax = p.view()->horizontalScrollBar()->maximum();
     r.hPage = p.view()->horizontalScrollBar()->pageStep();
     shot(p, "code");
     p.view()->horizontalScrollBar()->setValue(r.hMax);
     p.view()->viewport()->repaint();
     shot(p, "code-end");
-    r.backMs = p.timedClick(p.window->CmdHexa);
+    r.backMs = p.timedClick(p.window->serialControls().CmdHexa);
     shot(p, "back");
     r.rssAfter = rssMb();
     r.peak = peakRssMb();
-    r.same = p.window->Text2->text() == shown;
+    r.same = p.window->serialControls().Text2->text() == shown;
     return r;
 }
 

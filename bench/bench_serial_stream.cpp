@@ -130,10 +130,11 @@ ReadCost readCost(Program& p, int replies)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < replies; ++i)
-        Program::press(p.window->CmdLeer);
+        Program::press(p.window->serialControls().CmdLeer);
     const double us = double(clock.nsecsElapsed()) / 1e3 / replies;
     QCoreApplication::processEvents();
-    return {us, p.window->Text2->textLength() == replies * (10 + 5) && tab.comBufferSize() == 0};
+    return {us, p.window->serialControls().Text2->textLength() == replies * (10 + 5) &&
+                    tab.comBufferSize() == 0};
 }
 
 }  // namespace

@@ -141,10 +141,10 @@ struct Program {
     Program()
     {
         window = bench::showWindow(dir, dialogs);
-        window->SSTab1->setTab(1);
+        window->tabControl()->setTab(1);
         // Runs after the tab's own handler: what the box gained is the piece.
-        QObject::connect(window->Winsock1, &net::Socket::DataArrival, [this] {
-            const int length = window->txtIPClient->textLength();
+        QObject::connect(window->winsock(), &net::Socket::DataArrival, [this] {
+            const int length = window->clientControls().txtIPClient->textLength();
             pieces.push_back(length - lengthSeen);
             lengthSeen = length;
         });
@@ -158,20 +158,20 @@ struct Program {
     // Empties the boxes (a fresh round) and connects to `port`.
     void connectTo(quint16 port)
     {
-        press(window->cmdIPCerrar);
-        window->txtIPClient->setText(QString());
-        window->txtIPMsg->setText(QString());
+        press(window->clientControls().cmdIPCerrar);
+        window->clientControls().txtIPClient->setText(QString());
+        window->clientControls().txtIPMsg->setText(QString());
         pieces.clear();
         lengthSeen = 0;
-        window->txtRemoteHost->setText(QStringLiteral("127.0.0.1"));
-        window->txtRemotePort->setText(QString::number(port));
-        press(window->cmdIPConectar);
+        window->clientControls().txtRemoteHost->setText(QStringLiteral("127.0.0.1"));
+        window->clientControls().txtRemotePort->setText(QString::number(port));
+        press(window->clientControls().cmdIPConectar);
     }
 
     // Whether txtIPClient is `data` in the pieces as they came, newest first.
     bool holdsNewestFirst(const QByteArray& data) const
     {
-        const QString box = window->txtIPClient->text();
+        const QString box = window->clientControls().txtIPClient->text();
         if (box.size() != data.size())
             return false;
         qsizetype from = 0;  // where the piece starts in the stream
@@ -200,12 +200,14 @@ Throughput programStream(Program& p, const QByteArray& data, const std::vector<q
                          long* peakKbAfterStream)
 {
     StreamingPeer peer(data, pieces);
-    const auto received = [&] { return qsizetype(p.window->txtIPClient->textLength()); };
+    const auto received = [&] {
+        return qsizetype(p.window->clientControls().txtIPClient->textLength());
+    };
     Throughput t;
     QMetaObject::Connection taken;
     t.run = stream(
         [&](const PieceTaken& pieceTaken) {
-            taken = QObject::connect(p.window->Winsock1, &net::Socket::DataArrival, pieceTaken);
+            taken = QObject::connect(p.window->winsock(), &net::Socket::DataArrival, pieceTaken);
             p.connectTo(peer.port());
         },
         [&] { return received() >= data.size(); }, received);
@@ -276,7 +278,7 @@ std::pair<PieceCost, PieceCost> pieceCosts(Program& p)
     });
     p.connectTo(server.serverPort());
     waitForPeer.exec();
-    while (p.window->Winsock1->State() != net::state::kConnected)
+    while (p.window->winsock()->State() != net::state::kConnected)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     const QByteArray piece = randomBytes(64);
@@ -287,7 +289,7 @@ std::pair<PieceCost, PieceCost> pieceCosts(Program& p)
         std::vector<double> costsUs;
         QEventLoop loop;
         const QMetaObject::Connection arrival =
-            QObject::connect(p.window->Winsock1, &net::Socket::DataArrival, [&] {
+            QObject::connect(p.window->winsock(), &net::Socket::DataArrival, [&] {
                 costsUs.push_back(double(notified.clock.nsecsElapsed() - notified.lastNs) / 1e3);
                 if (int(costsUs.size()) >= count)
                     loop.quit();
@@ -299,11 +301,11 @@ std::pair<PieceCost, PieceCost> pieceCosts(Program& p)
         QObject::disconnect(arrival);
         return PieceCost{percentile(costsUs, 0.5), percentile(costsUs, 0.9)};
     };
-    p.window->SSTab1->setTab(1);
+    p.window->tabControl()->setTab(1);
     const PieceCost first = arrivals(1000);
-    p.window->SSTab1->setTab(0);
+    p.window->tabControl()->setTab(0);
     arrivals(98000);
-    p.window->SSTab1->setTab(1);
+    p.window->tabControl()->setTab(1);
     const PieceCost last = arrivals(1000);
     qApp->removeEventFilter(&notified);
     return {first, last};
@@ -349,10 +351,10 @@ int main(int argc, char* argv[])
 
     // Where the time goes: the same stream with the client tab not current, so
     // that nothing of it paints.
-    program.window->SSTab1->setTab(0);
+    program.window->tabControl()->setTab(0);
     long unused = 0;
     const Throughput unpainted = programStream(program, data, pieces, &unused);
-    program.window->SSTab1->setTab(1);
+    program.window->tabControl()->setTab(1);
 
     const auto [at1e3, at1e5] = pieceCosts(program);
 

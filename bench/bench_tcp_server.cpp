@@ -261,21 +261,22 @@ struct Program {
     Program()
     {
         window = bench::showWindow(dir, dialogs);
-        window->SSTab1->setTab(2);
-        window->txtTCPLocal->setText(QStringLiteral("0"));
-        window->txtResponse->setText(QStringLiteral("OK/013"));
-        static_cast<QAbstractButton*>(window->cmdEscuchar->widget())->click();
-        auto* area = qobject_cast<QAbstractScrollArea*>(window->txtServerMsg->widget());
+        window->tabControl()->setTab(2);
+        window->serverControls().txtTCPLocal->setText(QStringLiteral("0"));
+        window->serverControls().txtResponse->setText(QStringLiteral("OK/013"));
+        static_cast<QAbstractButton*>(window->serverControls().cmdEscuchar->widget())->click();
+        auto* area =
+            qobject_cast<QAbstractScrollArea*>(window->serverControls().txtServerMsg->widget());
         if (area) {
             area->viewport()->installEventFilter(&logPaints);
             area->verticalScrollBar()->installEventFilter(&barPaints);
         }
-        QObject::connect(window->Socket, &net::SocketArray::DataArrival,
+        QObject::connect(window->sockets(), &net::SocketArray::DataArrival,
                          [this](qint16, qint32) { ++arrivals; });
         runEventsFor(100);
     }
-    quint16 port() const { return quint16((*window->Socket)(0).LocalPort()); }
-    qint64 logLength() const { return window->txtServerMsg->textLength(); }
+    quint16 port() const { return quint16((*window->sockets())(0).LocalPort()); }
+    qint64 logLength() const { return window->serverControls().txtServerMsg->textLength(); }
 };
 
 struct Phase {

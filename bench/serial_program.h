@@ -90,13 +90,13 @@ struct Program {
     // Opens COM1 afresh at receive level 1, with `terminator` in cbTerm.
     bool open(const QString& terminator = QStringLiteral("10"))
     {
-        if (window->Comm1->PortOpen())
-            press(window->CmdCerrar);
-        window->Text3->setText(QStringLiteral("1"));
-        window->txtNivel->setText(QStringLiteral("1"));
-        window->cbTerm->setText(terminator);
-        press(window->CmdAbrir);
-        return window->Comm1->PortOpen() && dialogs.msgCalls.isEmpty();
+        if (window->comm()->PortOpen())
+            press(window->serialControls().CmdCerrar);
+        window->serialControls().Text3->setText(QStringLiteral("1"));
+        window->serialControls().txtNivel->setText(QStringLiteral("1"));
+        window->serialControls().cbTerm->setText(terminator);
+        press(window->serialControls().CmdAbrir);
+        return window->comm()->PortOpen() && dialogs.msgCalls.isEmpty();
     }
 };
 

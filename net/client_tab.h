@@ -1,5 +1,8 @@
 #pragma once
 
+#include "forms/command_button.h"
+#include "forms/frame.h"
+#include "forms/label.h"
 #include "forms/services.h"
 #include "forms/shape.h"
 #include "forms/text_box.h"
@@ -11,9 +14,10 @@ namespace qv::net {
 
 class Socket;
 
-// The client tab's controls that its handlers read and write, handed over by
-// the window (filled by name). The three buttons are always enabled; only
-// their clicks matter here.
+// Every control on the client tab, filled by the window's design and handed
+// to the tab. The handlers read and write the first group; of the second only
+// the buttons' clicks matter here (they are always enabled) and the window sets
+// the captions at activation, so a tab built without them (tests) leaves them null.
 struct ClientControls {
     forms::TextBox* txtRemoteHost;  // the host to connect to, passed as typed
     forms::TextBox* txtRemotePort;  // the port to connect to, a whole number 1..65535
@@ -23,6 +27,14 @@ struct ClientControls {
     forms::Shape* shpError;         // red: not connected, closed or failed
     forms::TextBox* txtIPMsg;       // the activity log, newest line first
     forms::TextBox* txtIPClient;    // what the peer sent, newest piece first
+
+    forms::Frame* Frame3 = nullptr;                 // the connection settings and the lights
+    forms::CommandButton* cmdIPConectar = nullptr;  // connect
+    forms::Label* Label18 = nullptr;                // "Remote IP"
+    forms::Label* Label12 = nullptr;                // "Remote port"
+    forms::CommandButton* cmdIPCerrar = nullptr;    // close the connection
+    forms::Label* Label11 = nullptr;                // "Text to send"
+    forms::CommandButton* cmdIPEnviar = nullptr;    // send txtIPEnviar
 };
 
 // The TCP client's handlers, over the socket element Winsock1. The tab keeps

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "forms/command_button.h"
+#include "forms/frame.h"
+#include "forms/label.h"
 #include "forms/services.h"
 #include "forms/text_box.h"
+#include "forms/timer.h"
 #include "lang/lang_table.h"
 #include "net/socket_array.h"
 
@@ -14,7 +18,10 @@ class QWidget;
 
 namespace qv::net {
 
-// The server tab's controls, handed over by the window (filled by name).
+// Every control on the server tab, filled by the window's design and handed
+// to the tab. The handlers read and write the first group; of the second only
+// the buttons' clicks matter here and the window sets the captions at
+// activation, so a tab built without them (tests) leaves them null.
 struct ServerControls {
     forms::TextBox* txtHost;         // the local host name, filled by the listen button
     forms::TextBox* txtIPLocal;      // the local address, filled by the listen button
@@ -23,6 +30,17 @@ struct ServerControls {
     forms::TextBox* txtResponse;     // the reply to every arrival, as the user typed it
     forms::TextBox* txtSocket;       // the element that the send button writes to
     forms::TextBox* txtServerMsg;    // the server log, newest line first
+
+    forms::Frame* Frame4 = nullptr;                // the listening settings
+    forms::CommandButton* cmdEscuchar = nullptr;   // listen
+    forms::Label* Label16 = nullptr;               // "Host"
+    forms::Label* Label14 = nullptr;               // "Local IP"
+    forms::Label* Label13 = nullptr;               // "Local port"
+    forms::Label* label20 = nullptr;               // "Connections"
+    forms::Label* Label15 = nullptr;               // "Reply to client"
+    forms::Label* Label17 = nullptr;               // "Socket", the design's caption, never replaced
+    forms::CommandButton* cmdSrvEnviar = nullptr;  // send txtResponse to the element in txtSocket
+    forms::Timer* Timer1 = nullptr;                // the window's one timer, never enabled
 };
 
 // The TCP server: listening on Socket(0), one element for each accepted

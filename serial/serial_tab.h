@@ -27,7 +27,10 @@ namespace qv::serial {
 
 class Comm;
 
-// The serial tab's controls, handed over by the window (filled by name).
+// Every control on the serial tab, filled by the window's design and handed
+// to the tab. The handlers read and write the first group; the second only
+// takes its captions at activation and its place on resizing, which the
+// window does, so a tab built without them (tests) leaves them null.
 struct SerialControls {
     forms::Frame* Frame1;               // the port settings, locked while the port is open
     forms::TextBox* Text3;              // the port number
@@ -52,6 +55,18 @@ struct SerialControls {
     forms::CommandButton* CmdHexa;      // switch the replies to the code view and back
     forms::CommandButton* CmdGuardar;   // save the capture memory
     forms::CommandButton* CmdImprimir;  // print the window
+
+    forms::Label* Label1 = nullptr;   // "Port"
+    forms::Label* Label8 = nullptr;   // "Baud"
+    forms::Label* Label4 = nullptr;   // "Terminator"
+    forms::Label* Label2 = nullptr;   // "Parameters"
+    forms::Label* Label3 = nullptr;   // "Level"
+    forms::Label* Label9 = nullptr;   // "Handshake"
+    forms::Label* Label5 = nullptr;   // "Buffer"
+    forms::Label* Label7 = nullptr;   // "Text to send"
+    forms::Frame* Frame2 = nullptr;   // CTS, the counters and the reply buttons; keeps to the right
+    forms::Label* Label6 = nullptr;   // "Cts"
+    forms::Label* Label10 = nullptr;  // "Received"
 };
 
 // The serial terminal's handlers and the state they share: the pending

@@ -128,48 +128,52 @@ void MainWindowTest::designState()
 {
     Program program;
     RS232& w = *program.window;
+    const serial::SerialControls& ser = w.serialControls();
+    const net::ClientControls& cli = w.clientControls();
+    const net::ServerControls& srv = w.serverControls();
     QCOMPARE(w.objectName(), QStringLiteral("RS232"));
     QCOMPARE(w.windowTitle(), QStringLiteral("RS-232"));
     QCOMPARE(w.size(), QSize(690, 525));
-    QCOMPARE(w.SSTab1->tab(), 0);
-    QCOMPARE(w.SSTab1->tabCaption(2), QStringLiteral("Servidor TCP/IP"));
-    QCOMPARE(w.Label2->caption(), QStringLiteral("Parámetros"));
-    QCOMPARE(w.Label17->caption(), QStringLiteral("Socket"));
-    QCOMPARE(w.cbParam->text(), QStringLiteral("cbParam"));
-    QCOMPARE(w.cbTerm->text(), QStringLiteral("cbTerm"));
-    QCOMPARE(w.cbBaudios->listIndex(), -1);
-    QCOMPARE(w.cbBaudios->listCount(), 11);
-    QCOMPARE(w.cbBaudios->list(10), QStringLiteral("115200"));
-    QCOMPARE(w.cbParam->list(8), QStringLiteral("O,7,1"));
-    QCOMPARE(w.cbProto->list(3), QStringLiteral("3 Both"));
-    QCOMPARE(w.Text3->text(), QStringLiteral("1"));
-    QCOMPARE(w.Buff->text(), QStringLiteral("1024"));
-    QCOMPARE(w.txtConnections->text(), QStringLiteral("0"));
+    QCOMPARE(w.tabControl()->tab(), 0);
+    QCOMPARE(w.tabControl()->tabCaption(2), QStringLiteral("Servidor TCP/IP"));
+    QCOMPARE(ser.Label2->caption(), QStringLiteral("Parámetros"));
+    QCOMPARE(srv.Label17->caption(), QStringLiteral("Socket"));
+    QCOMPARE(ser.cbParam->text(), QStringLiteral("cbParam"));
+    QCOMPARE(ser.cbTerm->text(), QStringLiteral("cbTerm"));
+    QCOMPARE(ser.cbBaudios->listIndex(), -1);
+    QCOMPARE(ser.cbBaudios->listCount(), 11);
+    QCOMPARE(ser.cbBaudios->list(10), QStringLiteral("115200"));
+    QCOMPARE(ser.cbParam->list(8), QStringLiteral("O,7,1"));
+    QCOMPARE(ser.cbProto->list(3), QStringLiteral("3 Both"));
+    QCOMPARE(ser.Text3->text(), QStringLiteral("1"));
+    QCOMPARE(ser.Buff->text(), QStringLiteral("1024"));
+    QCOMPARE(srv.txtConnections->text(), QStringLiteral("0"));
 
-    const QList<forms::Control*> enabled{w.CmdAbrir,      w.CmdImprimir, w.Frame1,
-                                         w.cmdIPConectar, w.cmdIPCerrar, w.cmdIPEnviar,
-                                         w.cmdEscuchar,   w.cmdSrvEnviar};
+    const QList<forms::Control*> enabled{ser.CmdAbrir,      ser.CmdImprimir, ser.Frame1,
+                                         cli.cmdIPConectar, cli.cmdIPCerrar, cli.cmdIPEnviar,
+                                         srv.cmdEscuchar,   srv.cmdSrvEnviar};
     for (auto* c : enabled)
         QVERIFY2(c->enabled(), qPrintable(c->name()));
-    const QList<forms::Control*> disabled{w.CmdCerrar, w.CmdEnviar,  w.CmdLeer,
-                                          w.CmdHexa,   w.CmdGuardar, w.Text2};
+    const QList<forms::Control*> disabled{ser.CmdCerrar, ser.CmdEnviar,  ser.CmdLeer,
+                                          ser.CmdHexa,   ser.CmdGuardar, ser.Text2};
     for (auto* c : disabled)
         QVERIFY2(!c->enabled(), qPrintable(c->name()));
-    const QList<forms::Control*> hidden{w.Text2, w.txtIPClient, w.shpGo, w.shpWait, w.shpError};
+    const QList<forms::Control*> hidden{ser.Text2, cli.txtIPClient, cli.shpGo, cli.shpWait,
+                                        cli.shpError};
     for (auto* c : hidden)
         QVERIFY2(!c->visible(), qPrintable(c->name()));
-    QVERIFY(!w.Timer1->enabled());
-    QCOMPARE(w.Timer1->interval(), 0);
-    QCOMPARE(w.shpWait->fillColor(), QColor(255, 255, 0));
+    QVERIFY(!srv.Timer1->enabled());
+    QCOMPARE(srv.Timer1->interval(), 0);
+    QCOMPARE(cli.shpWait->fillColor(), QColor(255, 255, 0));
 
-    QCOMPARE(w.Text3->maxLength(), 3);
-    QCOMPARE(w.txtSocket->maxLength(), 2);
-    QCOMPARE(w.txtRemoteHost->maxLength(), 15);
-    QCOMPARE(w.txtNivel->maxLength(), 0);
+    QCOMPARE(ser.Text3->maxLength(), 3);
+    QCOMPARE(srv.txtSocket->maxLength(), 2);
+    QCOMPARE(cli.txtRemoteHost->maxLength(), 15);
+    QCOMPARE(ser.txtNivel->maxLength(), 0);
     QVERIFY(program.widget<QLineEdit>("txtHost")->isReadOnly());
     QCOMPARE(program.widget("txtIPLocal")->focusPolicy(), Qt::ClickFocus);
     QCOMPARE(program.widget<QLineEdit>("Text3")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QVERIFY(w.txtMsg->multiLine() && w.Text2->multiLine() && !w.txtComando->multiLine());
+    QVERIFY(ser.txtMsg->multiLine() && ser.Text2->multiLine() && !ser.txtComando->multiLine());
 
     const QFont data = program.widget("Text2")->font();
     QVERIFY(QFontInfo(data).fixedPitch());
@@ -311,22 +315,23 @@ void MainWindowTest::activationTooltipsSelectionsAndTitle()
     Program program;
     QVERIFY(program.start());
     RS232& w = *program.window;
+    const serial::SerialControls& ser = w.serialControls();
     QCOMPARE(w.windowTitle(), QStringLiteral("72/00/2  v.2025.0"));
     for (int tab = 0; tab < 3; ++tab)
-        QCOMPARE(w.SSTab1->tabCaption(tab), QStringLiteral("72/%1/2").arg(21 + tab));
-    QCOMPARE(w.cbBaudios->text(), QStringLiteral("9600"));
-    QCOMPARE(w.cbParam->text(), QStringLiteral("N,8,1"));
-    QCOMPARE(w.cbProto->text(), QStringLiteral("0 None"));
-    QCOMPARE(w.cbTerm->text(), QStringLiteral("10"));
+        QCOMPARE(w.tabControl()->tabCaption(tab), QStringLiteral("72/%1/2").arg(21 + tab));
+    QCOMPARE(ser.cbBaudios->text(), QStringLiteral("9600"));
+    QCOMPARE(ser.cbParam->text(), QStringLiteral("N,8,1"));
+    QCOMPARE(ser.cbProto->text(), QStringLiteral("0 None"));
+    QCOMPARE(ser.cbTerm->text(), QStringLiteral("10"));
     const QList<QPair<forms::Control*, QString>>
-        tips{{w.cbBaudios, "72/12/2"}, {w.cbParam, "72/13/2"}, {w.cbTerm, "72/14/2"},
-             {w.txtNivel, "72/15/2"},  {w.Buff, "72/16/2"},    {w.lblMemLeido, "72/17/2"},
-             {w.lblLeido, "72/18/2"},  {w.CmdHexa, "72/19/2"}, {w.cbProto, ""}};
+        tips{{ser.cbBaudios, "72/12/2"}, {ser.cbParam, "72/13/2"}, {ser.cbTerm, "72/14/2"},
+             {ser.txtNivel, "72/15/2"},  {ser.Buff, "72/16/2"},    {ser.lblMemLeido, "72/17/2"},
+             {ser.lblLeido, "72/18/2"},  {ser.CmdHexa, "72/19/2"}, {ser.cbProto, ""}};
     for (const auto& [control, tip] : tips)
         QCOMPARE(control->toolTipText(), tip);
     // Activation leaves enabled and visible states as designed.
-    QVERIFY(!w.CmdCerrar->enabled());
-    QVERIFY(!w.Text2->visible());
+    QVERIFY(!ser.CmdCerrar->enabled());
+    QVERIFY(!ser.Text2->visible());
 }
 
 void MainWindowTest::emptyLanguageColumn()
@@ -334,8 +339,8 @@ void MainWindowTest::emptyLanguageColumn()
     Program program(test::numberedLanguageSource(2, 0));
     QVERIFY(program.start());
     QCOMPARE(program.window->windowTitle(), QStringLiteral("  v.2025.0"));
-    QCOMPARE(program.window->CmdAbrir->caption(), QString());
-    QCOMPARE(program.window->Label17->caption(), QStringLiteral("Socket"));
+    QCOMPARE(program.window->serialControls().CmdAbrir->caption(), QString());
+    QCOMPARE(program.window->serverControls().Label17->caption(), QStringLiteral("Socket"));
 }
 
 void MainWindowTest::activationRunsOnceWhenShown()
@@ -344,11 +349,11 @@ void MainWindowTest::activationRunsOnceWhenShown()
     QVERIFY(program.window->Form_Load());
     program.window->show();
     QTRY_COMPARE(program.window->windowTitle(), QStringLiteral("72/00/2  v.2025.0"));
-    program.window->CmdEnviar->setCaption(QStringLiteral("73/01/2 3"));
+    program.window->serialControls().CmdEnviar->setCaption(QStringLiteral("73/01/2 3"));
     program.window->hide();
     program.window->show();
     QCoreApplication::processEvents();
-    QCOMPARE(program.window->CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
+    QCOMPARE(program.window->serialControls().CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
 }
 
 // clang-format off
@@ -370,6 +375,9 @@ void MainWindowTest::resize()
     QFETCH(QSize, outer);
     Program program;
     RS232& w = *program.window;
+    const serial::SerialControls& ser = w.serialControls();
+    const net::ClientControls& cli = w.clientControls();
+    const net::ServerControls& srv = w.serverControls();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QSize border = w.frameGeometry().size() - w.size();
@@ -378,22 +386,22 @@ void MainWindowTest::resize()
     w.Form_Resize();
     const int W = outer.width();
     const int H = outer.height();
-    QCOMPARE(w.SSTab1->width(), W - 450);
-    QCOMPARE(w.SSTab1->height(), H - 900);
-    QCOMPARE(w.Frame2->left(), W - 1980);
-    QCOMPARE(w.txtMsg->width(), W - 2370);
-    QCOMPARE(w.Text2->width(), W - 2370);
-    QCOMPARE(w.txtIPMsg->width(), W - 1050);
-    QCOMPARE(w.txtIPClient->width(), W - 1050);
-    QCOMPARE(w.txtServerMsg->width(), W - 900);
-    QCOMPARE(w.Text2->height(), H - 4350);
-    QCOMPARE(w.txtServerMsg->height(), H - 3600);
+    QCOMPARE(w.tabControl()->width(), W - 450);
+    QCOMPARE(w.tabControl()->height(), H - 900);
+    QCOMPARE(ser.Frame2->left(), W - 1980);
+    QCOMPARE(ser.txtMsg->width(), W - 2370);
+    QCOMPARE(ser.Text2->width(), W - 2370);
+    QCOMPARE(cli.txtIPMsg->width(), W - 1050);
+    QCOMPARE(cli.txtIPClient->width(), W - 1050);
+    QCOMPARE(srv.txtServerMsg->width(), W - 900);
+    QCOMPARE(ser.Text2->height(), H - 4350);
+    QCOMPARE(srv.txtServerMsg->height(), H - 3600);
     // Nothing else moves or changes size.
-    QCOMPARE(w.txtMsg->height(), 780);
-    QCOMPARE(w.Frame2->height(), 4770);
-    QCOMPARE(w.CmdCerrar->left(), 6120);
-    QCOMPARE(w.txtComando->width(), 3555);
-    QCOMPARE(w.Frame1->width(), 5655);
+    QCOMPARE(ser.txtMsg->height(), 780);
+    QCOMPARE(ser.Frame2->height(), 4770);
+    QCOMPARE(ser.CmdCerrar->left(), 6120);
+    QCOMPARE(ser.txtComando->width(), 3555);
+    QCOMPARE(ser.Frame1->width(), 5655);
 }
 
 void MainWindowTest::minimizedWindowIsLeftAlone()
@@ -404,7 +412,7 @@ void MainWindowTest::minimizedWindowIsLeftAlone()
     w.setWindowState(Qt::WindowMinimized);
     w.Form_Resize();
     QCOMPARE(w.size(), QSize(300, 200));
-    QCOMPARE(w.SSTab1->width(), 10035);
+    QCOMPARE(w.tabControl()->width(), 10035);
 }
 
 void MainWindowTest::tabChangeFillsHostAndAddress()
@@ -412,6 +420,7 @@ void MainWindowTest::tabChangeFillsHostAndAddress()
     Program program;
     QVERIFY(program.start());
     RS232& w = *program.window;
+    const net::ServerControls& srv = w.serverControls();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* bar = program.widget<QTabBar>("SSTab1_tabs");
@@ -420,16 +429,16 @@ void MainWindowTest::tabChangeFillsHostAndAddress()
     };
 
     choose(2);
-    QCOMPARE(w.txtHost->text(), QHostInfo::localHostName());
-    QCOMPARE(w.txtIPLocal->text(), net::localIP());
-    QVERIFY(!w.txtIPLocal->text().isEmpty());
+    QCOMPARE(srv.txtHost->text(), QHostInfo::localHostName());
+    QCOMPARE(srv.txtIPLocal->text(), net::localIP());
+    QVERIFY(!srv.txtIPLocal->text().isEmpty());
 
-    w.txtHost->setText(QStringLiteral("a name much longer than fifteen"));
+    srv.txtHost->setText(QStringLiteral("a name much longer than fifteen"));
     choose(1);
     choose(0);
-    QCOMPARE(w.txtHost->text(), QStringLiteral("a name much longer than fifteen"));
+    QCOMPARE(srv.txtHost->text(), QStringLiteral("a name much longer than fifteen"));
     choose(2);
-    QCOMPARE(w.txtHost->text(), QHostInfo::localHostName());
+    QCOMPARE(srv.txtHost->text(), QHostInfo::localHostName());
 }
 
 void MainWindowTest::onlyCurrentTabIsVisible()
@@ -441,7 +450,7 @@ void MainWindowTest::onlyCurrentTabIsVisible()
     QVERIFY(program.widget("CmdAbrir")->isVisible());
     QVERIFY(!program.widget("cmdIPConectar")->isVisible());
     QVERIFY(!program.widget("txtServerMsg")->isVisible());
-    program.window->SSTab1->setTab(2);
+    program.window->tabControl()->setTab(2);
     QVERIFY(!program.widget("CmdAbrir")->isVisible());
     QVERIFY(program.widget("txtServerMsg")->isVisible());
     QVERIFY(!program.widget("Text2")->isVisible());

@@ -28,7 +28,7 @@ struct Client : test::ProgramFolder {
         window = std::make_unique<RS232>(services());
         window->Form_Load();
         window->Form_Activate();
-        window->SSTab1->setTab(1);
+        window->tabControl()->setTab(1);
     }
 
     template <typename Control>

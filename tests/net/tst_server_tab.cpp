@@ -48,7 +48,8 @@ struct Server : test::ProgramFolder {
     }
 
     RS232& w() { return *window; }
-    net::Socket& Socket(qint16 index) { return (*window->Socket)(index); }
+    const net::ServerControls& controls() const { return window->serverControls(); }
+    net::Socket& Socket(qint16 index) { return (*window->sockets())(index); }
     qint16 count() { return window->serverTab().SocketCount(); }
 
     static void press(forms::CommandButton* button)
@@ -59,8 +60,8 @@ struct Server : test::ProgramFolder {
     // Listens on a port of the system's choosing and returns it.
     quint16 listen()
     {
-        w().txtTCPLocal->setText(QStringLiteral("0"));
-        press(w().cmdEscuchar);
+        controls().txtTCPLocal->setText(QStringLiteral("0"));
+        press(controls().cmdEscuchar);
         return quint16(Socket(0).LocalPort());
     }
 
@@ -80,7 +81,7 @@ struct Server : test::ProgramFolder {
     qint16 elementOf(LoopbackClient* client)
     {
         for (qint16 n = 1; n <= 64; ++n) {
-            if (window->Socket->isLoaded(n) &&
+            if (window->sockets()->isLoaded(n) &&
                 Socket(n).RemotePort() == client->socket().localPort())
                 return n;
         }
@@ -90,7 +91,7 @@ struct Server : test::ProgramFolder {
     // The server log, newest line first.
     QStringList lines()
     {
-        QStringList all = w().txtServerMsg->text().split(QStringLiteral("\r\n"));
+        QStringList all = controls().txtServerMsg->text().split(QStringLiteral("\r\n"));
         if (!all.isEmpty() && all.last().isEmpty())
             all.removeLast();
         return all;
@@ -185,10 +186,10 @@ private slots:
 void ServerTabTest::listenFillsTheBoxesAndLogsThePort()
 {
     Server s;
-    QCOMPARE(s.w().txtTCPLocal->text(), QStringLiteral("23"));
+    QCOMPARE(s.controls().txtTCPLocal->text(), QStringLiteral("23"));
     s.listen();
-    QCOMPARE(s.w().txtHost->text(), net::localHostName());
-    QCOMPARE(s.w().txtIPLocal->text(), net::localIP());
+    QCOMPARE(s.controls().txtHost->text(), net::localHostName());
+    QCOMPARE(s.controls().txtIPLocal->text(), net::localIP());
     QCOMPARE(s.lines(), QStringList{line(QStringLiteral("72/36/2 0"))});
     QCOMPARE(s.Socket(0).State(), net::state::kListening);
     QVERIFY(s.Socket(0).LocalPort() > 0);
@@ -206,7 +207,7 @@ void ServerTabTest::threeClientsOnElementsOneTwoThree()
         LoopbackClient* client = s.connectClient();
         QVERIFY(client);
         QCOMPARE(s.elementOf(client), qint16(n));
-        QCOMPARE(s.w().txtConnections->text(), QString::number(n));
+        QCOMPARE(s.controls().txtConnections->text(), QString::number(n));
         const QString id = QString::number(n);
         expected.prepend(
             line(QStringLiteral("72/37/2 ") + id + QStringLiteral(" 72/41/2 ") + kPeer));
@@ -217,15 +218,15 @@ void ServerTabTest::threeClientsOnElementsOneTwoThree()
 
     s.clients[2]->hangUp();
     QTRY_COMPARE(s.count(), qint16(2));
-    QCOMPARE(s.w().txtConnections->text(), QStringLiteral("2"));
-    QVERIFY(!s.w().Socket->isLoaded(3));
+    QCOMPARE(s.controls().txtConnections->text(), QStringLiteral("2"));
+    QVERIFY(!s.w().sockets()->isLoaded(3));
     expected.prepend(line(QStringLiteral("72/39/2 ") + kPeer));
     QCOMPARE(s.lines(), expected);
 
     LoopbackClient* next = s.connectClient();
     QVERIFY(next);
     QCOMPARE(s.elementOf(next), qint16(3));
-    QCOMPARE(s.w().txtConnections->text(), QStringLiteral("3"));
+    QCOMPARE(s.controls().txtConnections->text(), QStringLiteral("3"));
     QCOMPARE(s.lines().first(), line(QStringLiteral("72/38/2 4 72/41/2 ") + kPeer));
 }
 
@@ -249,7 +250,7 @@ void ServerTabTest::busyElementGivesTheLowestFree()
     QFETCH(int, expectedElement);
     Server s;
     s.listen();
-    s.w().txtResponse->setText(QStringLiteral("R"));
+    s.controls().txtResponse->setText(QStringLiteral("R"));
     for (int i = 0; i < open; ++i)
         QVERIFY(s.connectClient());
     s.clients[std::size_t(leaving - 1)]->hangUp();
@@ -260,7 +261,7 @@ void ServerTabTest::busyElementGivesTheLowestFree()
     QVERIFY(newest);
     QCOMPARE(s.elementOf(newest), qint16(expectedElement));
     QCOMPARE(s.count(), qint16(open));
-    QCOMPARE(s.w().txtConnections->text(), QString::number(open));
+    QCOMPARE(s.controls().txtConnections->text(), QString::number(open));
 
     // Every client is still served, each on an element of its own.
     QList<qint16> elements;
@@ -298,7 +299,7 @@ void ServerTabTest::automaticReply()
     s.listen();
     LoopbackClient* client = s.connectClient();
     QVERIFY(client);
-    s.w().txtResponse->setText(response);
+    s.controls().txtResponse->setText(response);
 
     // The arrival line, and above it the reply line, in front of the old text.
     const QString front =
@@ -307,13 +308,13 @@ void ServerTabTest::automaticReply()
         line(QStringLiteral("72/40/2 ") + QString::fromLatin1(sent) + QStringLiteral(" 72/41/2 ") +
              kPeer) +
         QStringLiteral("\r\n");
-    const QString old = s.w().txtServerMsg->text();
+    const QString old = s.controls().txtServerMsg->text();
     client->send(sent);
-    QTRY_COMPARE(s.w().txtServerMsg->text(), front + old);
+    QTRY_COMPARE(s.controls().txtServerMsg->text(), front + old);
 
     if (wire.isEmpty()) {
         // Nothing went out: the next reply is the first thing the client gets.
-        s.w().txtResponse->setText(QStringLiteral("next"));
+        s.controls().txtResponse->setText(QStringLiteral("next"));
         client->send("again");
         QVERIFY(Server::receivesExactly(client, "next"));
     } else {
@@ -329,15 +330,15 @@ void ServerTabTest::manualSendToOneElementOnly()
     LoopbackClient* first = s.connectClient();
     LoopbackClient* second = s.connectClient();
     QVERIFY(first && second);
-    s.w().txtResponse->setText(QStringLiteral("OK/013"));
-    s.w().txtSocket->setText(QStringLiteral("2"));
-    Server::press(s.w().cmdSrvEnviar);
+    s.controls().txtResponse->setText(QStringLiteral("OK/013"));
+    s.controls().txtSocket->setText(QStringLiteral("2"));
+    Server::press(s.controls().cmdSrvEnviar);
     QCOMPARE(s.lines().first(), line(QStringLiteral("72/43/2 OK/013 72/44/2 ") + kPeer));
     QVERIFY(Server::receivesExactly(second, "OK\r"));
     // The first client got nothing: what it gets next is its own send.
-    s.w().txtSocket->setText(QStringLiteral("1"));
-    s.w().txtResponse->setText(QStringLiteral("one"));
-    Server::press(s.w().cmdSrvEnviar);
+    s.controls().txtSocket->setText(QStringLiteral("1"));
+    s.controls().txtResponse->setText(QStringLiteral("one"));
+    Server::press(s.controls().cmdSrvEnviar);
     QVERIFY(Server::receivesExactly(first, "one"));
     QVERIFY(s.dialogs.msgCalls.isEmpty());
 }
@@ -376,10 +377,10 @@ void ServerTabTest::manualSendFailures()
     Server s;
     s.listen();
     QVERIFY(s.connectClient() && s.connectClient());
-    s.w().txtResponse->setText(QStringLiteral("OK"));
-    s.w().txtSocket->setText(target);
+    s.controls().txtResponse->setText(QStringLiteral("OK"));
+    s.controls().txtSocket->setText(target);
     const int before = int(s.lines().size());
-    Server::press(s.w().cmdSrvEnviar);
+    Server::press(s.controls().cmdSrvEnviar);
 
     QCOMPARE(s.boxes().size(), expectedBoxes.size());
     for (int i = 0; i < expectedBoxes.size(); ++i)
@@ -421,8 +422,8 @@ void ServerTabTest::listenFailures()
         port = QString::number(taken.serverPort());
 
     Server s;
-    s.w().txtTCPLocal->setText(port);
-    Server::press(s.w().cmdEscuchar);
+    s.controls().txtTCPLocal->setText(port);
+    Server::press(s.controls().cmdEscuchar);
     QCOMPARE(s.dialogs.msgCalls.size(), 1);
     const QString box = s.dialogs.msgCalls.first().prompt;
     QVERIFY2(box.startsWith(QStringLiteral("RS232. cmdEscuchar_Click\n\n")), qPrintable(box));
@@ -447,8 +448,8 @@ void ServerTabTest::secondClickWhileListening()
     const QString where = QStringLiteral("local port ") + QString::number(port);
 
     // The same port: the listening line, then the box that it listens there already.
-    s.w().txtTCPLocal->setText(QString::number(port));
-    Server::press(s.w().cmdEscuchar);
+    s.controls().txtTCPLocal->setText(QString::number(port));
+    Server::press(s.controls().cmdEscuchar);
     QCOMPARE(s.lines().first(), line(QStringLiteral("72/36/2 ") + QString::number(port)));
     QCOMPARE(s.boxes().size(), 1);
     QVERIFY2(s.boxes().last().endsWith(QStringLiteral("Already listening on ") + where),
@@ -456,8 +457,8 @@ void ServerTabTest::secondClickWhileListening()
 
     // Another port: refused before the line, naming the port it listens on.
     const int lines = int(s.lines().size());
-    s.w().txtTCPLocal->setText(QStringLiteral("1"));
-    Server::press(s.w().cmdEscuchar);
+    s.controls().txtTCPLocal->setText(QStringLiteral("1"));
+    Server::press(s.controls().cmdEscuchar);
     QCOMPARE(s.boxes().size(), 2);
     QVERIFY2(s.boxes().last().endsWith(QStringLiteral("already listening on ") + where),
              qPrintable(s.boxes().last()));
@@ -469,8 +470,8 @@ void ServerTabTest::secondClickWhileListening()
 void ServerTabTest::timerNeverTicks()
 {
     Server s;
-    QVERIFY(!s.w().Timer1->enabled());
-    QCOMPARE(s.w().Timer1->interval(), 0);
+    QVERIFY(!s.controls().Timer1->enabled());
+    QCOMPARE(s.controls().Timer1->interval(), 0);
 }
 
 // Peers that send and are gone before the reply: the reply is dropped without
@@ -481,7 +482,7 @@ void ServerTabTest::peersGoneBeforeTheReply()
     PacerBudget paced(budget);
     Server s;
     s.listen();
-    s.w().txtResponse->setText(QStringLiteral("OK"));
+    s.controls().txtResponse->setText(QStringLiteral("OK"));
     constexpr int kPeers = 50;
     for (int i = 0; i < kPeers; ++i) {
         LoopbackClient* client = s.connectClient();
@@ -492,7 +493,7 @@ void ServerTabTest::peersGoneBeforeTheReply()
     }
     QTRY_COMPARE_WITH_TIMEOUT(s.closeLines(), kPeers, 20000);
     QCOMPARE(s.count(), qint16(0));
-    QCOMPARE(s.w().txtConnections->text(), QStringLiteral("0"));
+    QCOMPARE(s.controls().txtConnections->text(), QStringLiteral("0"));
     QCOMPARE(s.boxes(), QStringList{});
 }
 
@@ -505,7 +506,7 @@ void ServerTabTest::peerThatStopsSendingGetsItsReply()
     PacerBudget paced(budget);
     Server s;
     s.listen();
-    s.w().txtResponse->setText(QStringLiteral("OK/013"));
+    s.controls().txtResponse->setText(QStringLiteral("OK/013"));
     constexpr int kPeers = 5;
     std::vector<LoopbackClient*> peers;
     for (int i = 0; i < kPeers; ++i) {
@@ -553,10 +554,10 @@ void ServerTabTest::churn()
     }
     QTRY_COMPARE_WITH_TIMEOUT(s.closeLines(), kCycles, 20000);
     QCOMPARE(s.count(), qint16(0));
-    QCOMPARE(s.w().txtConnections->text(), QStringLiteral("0"));
+    QCOMPARE(s.controls().txtConnections->text(), QStringLiteral("0"));
     QCOMPARE(s.acceptedLines(), kCycles);
     QCOMPARE(s.linesWith(QStringLiteral("72/37/2 ")), kCycles);
-    QCOMPARE(s.w().Socket->count(), 1);
+    QCOMPARE(s.w().sockets()->count(), 1);
     QCOMPARE(s.boxes(), QStringList{});
 }
 

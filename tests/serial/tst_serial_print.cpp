@@ -21,7 +21,10 @@ private slots:
     void printsTheWindowOnTheDefaultPrinter();
 
 private:
-    void print() { static_cast<QAbstractButton*>(m_window->CmdImprimir->widget())->click(); }
+    void print()
+    {
+        static_cast<QAbstractButton*>(m_window->serialControls().CmdImprimir->widget())->click();
+    }
 
     test::PrivateSpooler m_spooler;
     test::ProgramFolder m_folder;

@@ -50,6 +50,7 @@ struct Terminal : test::ProgramFolder {
     }
 
     serial::SerialTab& tab() { return window->serialTab(); }
+    const serial::SerialControls& controls() const { return window->serialControls(); }
 
     // A click as the user makes it: nothing happens on a disabled button.
     static void press(forms::CommandButton* button)
@@ -59,8 +60,8 @@ struct Terminal : test::ProgramFolder {
 
     bool open()
     {
-        press(window->CmdAbrir);
-        return window->Comm1->PortOpen();
+        press(controls().CmdAbrir);
+        return window->comm()->PortOpen();
     }
 
     // Plays the instrument: sends bytes and waits until a capture has taken them.
@@ -81,7 +82,7 @@ struct Terminal : test::ProgramFolder {
     QByteArray sent()
     {
         static const QByteArray marker("<end of sent>");
-        window->Comm1->setOutput(QString::fromLatin1(marker));
+        window->comm()->setOutput(QString::fromLatin1(marker));
         QByteArray all;
         if (!QTest::qWaitFor(
                 [&] {
@@ -133,50 +134,51 @@ void SerialTabTest::openSendCaptureReadClose()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
 
     for (forms::Control* on :
-         std::initializer_list<forms::Control*>{w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa,
-                                                w.CmdGuardar, w.Text2})
+         std::initializer_list<forms::Control*>{ser.CmdEnviar, ser.CmdLeer, ser.CmdCerrar,
+                                                ser.CmdHexa, ser.CmdGuardar, ser.Text2})
         QVERIFY2(on->enabled(), qPrintable(on->name()));
-    QVERIFY(w.Text2->visible());
-    QVERIFY(!w.CmdAbrir->enabled());
-    QVERIFY(!w.Frame1->enabled());
-    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("0"));
+    QVERIFY(ser.Text2->visible());
+    QVERIFY(!ser.CmdAbrir->enabled());
+    QVERIFY(!ser.Frame1->enabled());
+    QCOMPARE(ser.lblMemLeido->caption(), QStringLiteral("0"));
 
-    w.txtComando->setText(QStringLiteral("AT/013   "));
-    QCOMPARE(w.CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
-    Terminal::press(w.CmdEnviar);
+    ser.txtComando->setText(QStringLiteral("AT/013   "));
+    QCOMPARE(ser.CmdEnviar->caption(), QStringLiteral("73/01/2 3"));
+    Terminal::press(ser.CmdEnviar);
     QCOMPARE(t.sent(), QByteArray("AT\r"));
-    QCOMPARE(w.txtMsg->text(), QString());
+    QCOMPARE(ser.txtMsg->text(), QString());
 
     QVERIFY(t.receive("OK\r12\r"));
-    QCOMPARE(w.lblLeido->caption(), QStringLiteral("6"));
-    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("6"));
+    QCOMPARE(ser.lblLeido->caption(), QStringLiteral("6"));
+    QCOMPARE(ser.lblMemLeido->caption(), QStringLiteral("6"));
 
-    w.cbTerm->setText(QStringLiteral("13"));
-    Terminal::press(w.CmdLeer);
-    QCOMPARE(w.Text2->text(), QStringLiteral("OK\r<T>\r\n"));
-    QCOMPARE(w.lblLeido->caption(), QStringLiteral("3"));
-    QCOMPARE(w.Text2->selStart(), w.Text2->textLength());
-    Terminal::press(w.CmdLeer);
-    QCOMPARE(w.Text2->text(), QStringLiteral("OK\r<T>\r\n12\r<T>\r\n"));
+    ser.cbTerm->setText(QStringLiteral("13"));
+    Terminal::press(ser.CmdLeer);
+    QCOMPARE(ser.Text2->text(), QStringLiteral("OK\r<T>\r\n"));
+    QCOMPARE(ser.lblLeido->caption(), QStringLiteral("3"));
+    QCOMPARE(ser.Text2->selStart(), ser.Text2->textLength());
+    Terminal::press(ser.CmdLeer);
+    QCOMPARE(ser.Text2->text(), QStringLiteral("OK\r<T>\r\n12\r<T>\r\n"));
 
-    Terminal::press(w.CmdCerrar);
-    QVERIFY(!w.Comm1->PortOpen());
-    QCOMPARE(w.Text2->text(), QString());
-    QVERIFY(!w.Text2->visible());
-    QVERIFY(w.Text2->enabled());
-    QCOMPARE(w.txtMsg->text(), QString());
-    QCOMPARE(w.lblLeido->caption(), QStringLiteral("0"));
-    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("6"));
+    Terminal::press(ser.CmdCerrar);
+    QVERIFY(!w.comm()->PortOpen());
+    QCOMPARE(ser.Text2->text(), QString());
+    QVERIFY(!ser.Text2->visible());
+    QVERIFY(ser.Text2->enabled());
+    QCOMPARE(ser.txtMsg->text(), QString());
+    QCOMPARE(ser.lblLeido->caption(), QStringLiteral("0"));
+    QCOMPARE(ser.lblMemLeido->caption(), QStringLiteral("6"));
     QCOMPARE(t.tab().ComMemory(), QByteArray("OK\r12\r"));
     for (forms::Control* off :
-         std::initializer_list<forms::Control*>{w.CmdEnviar, w.CmdLeer, w.CmdCerrar, w.CmdHexa,
-                                                w.CmdGuardar})
+         std::initializer_list<forms::Control*>{ser.CmdEnviar, ser.CmdLeer, ser.CmdCerrar,
+                                                ser.CmdHexa, ser.CmdGuardar})
         QVERIFY2(!off->enabled(), qPrintable(off->name()));
-    QVERIFY(w.CmdAbrir->enabled());
-    QVERIFY(w.Frame1->enabled());
+    QVERIFY(ser.CmdAbrir->enabled());
+    QVERIFY(ser.Frame1->enabled());
 }
 
 // clang-format off
@@ -216,10 +218,11 @@ void SerialTabTest::openFailures()
 
     Terminal t;
     RS232& w = *t.window;
-    w.Text3->setText(port);
-    w.txtNivel->setText(level);
-    w.Buff->setText(buffer);
-    w.cbParam->setText(parameters);
+    const serial::SerialControls& ser = w.serialControls();
+    ser.Text3->setText(port);
+    ser.txtNivel->setText(level);
+    ser.Buff->setText(buffer);
+    ser.cbParam->setText(parameters);
     QVERIFY(!t.open());
 
     QCOMPARE(t.dialogs.msgCalls.size(), 1);
@@ -228,17 +231,17 @@ void SerialTabTest::openFailures()
     QCOMPARE(call.icon, forms::MsgIcon::Exclamation);
     QCOMPARE(call.buttons, forms::MsgButtons::Ok);
     QCOMPARE(call.title, forms::kApplicationTitle);
-    QCOMPARE(w.Comm1->CommPort(), storedPort);
-    QVERIFY(w.CmdAbrir->enabled());
-    QVERIFY(w.Frame1->enabled());
-    QVERIFY(!w.CmdCerrar->enabled());
-    QVERIFY(!w.Text2->visible());
+    QCOMPARE(w.comm()->CommPort(), storedPort);
+    QVERIFY(ser.CmdAbrir->enabled());
+    QVERIFY(ser.Frame1->enabled());
+    QVERIFY(!ser.CmdCerrar->enabled());
+    QVERIFY(!ser.Text2->visible());
 
     // The user corrects the setting and opens again.
-    w.Text3->setText(QStringLiteral("1"));
-    w.txtNivel->setText(QStringLiteral("1"));
-    w.Buff->setText(QStringLiteral("1024"));
-    w.cbParam->setText(QStringLiteral("N,8,1"));
+    ser.Text3->setText(QStringLiteral("1"));
+    ser.txtNivel->setText(QStringLiteral("1"));
+    ser.Buff->setText(QStringLiteral("1024"));
+    ser.cbParam->setText(QStringLiteral("N,8,1"));
     QVERIFY(t.open());
 }
 
@@ -246,25 +249,26 @@ void SerialTabTest::openWritesTheSettings()
 {
     Terminal t(Terminal::Device::Scripted);
     RS232& w = *t.window;
-    w.Text3->setText(QStringLiteral(" 3 "));
-    w.cbBaudios->setListIndex(10);
-    w.cbParam->setText(QStringLiteral("  E,7,2 "));
-    w.txtNivel->setText(QStringLiteral(" 2.5 bytes"));
-    w.Buff->setText(QStringLiteral("&H800"));
-    w.Check1->setValue(1);
-    w.Check2->setValue(2);  // grayed counts as off
-    w.cbProto->setListIndex(2);
+    const serial::SerialControls& ser = w.serialControls();
+    ser.Text3->setText(QStringLiteral(" 3 "));
+    ser.cbBaudios->setListIndex(10);
+    ser.cbParam->setText(QStringLiteral("  E,7,2 "));
+    ser.txtNivel->setText(QStringLiteral(" 2.5 bytes"));
+    ser.Buff->setText(QStringLiteral("&H800"));
+    ser.Check1->setValue(1);
+    ser.Check2->setValue(2);  // grayed counts as off
+    ser.cbProto->setListIndex(2);
     QVERIFY(t.open());
 
     const serial::PortConfig& config = *t.fake->opened;
     QCOMPARE(config.portName, QStringLiteral("COM3"));
     QCOMPARE(config.device, QStringLiteral("/dev/ttyS2"));
-    QCOMPARE(w.Comm1->Settings(), QStringLiteral("115200,E,7,2"));
+    QCOMPARE(w.comm()->Settings(), QStringLiteral("115200,E,7,2"));
     QCOMPARE(config.line, (serial::LineSettings{115200, 'E', 7, serial::StopBits::Two}));
-    QCOMPARE(w.Comm1->InputLen(), 0);
-    QCOMPARE(w.Comm1->RThreshold(), 2);
-    QCOMPARE(w.Comm1->ParityReplace(), QString());
-    QCOMPARE(w.Comm1->InBufferSize(), 2048);
+    QCOMPARE(w.comm()->InputLen(), 0);
+    QCOMPARE(w.comm()->RThreshold(), 2);
+    QCOMPARE(w.comm()->ParityReplace(), QString());
+    QCOMPARE(w.comm()->InBufferSize(), 2048);
     QVERIFY(config.rts);
     QVERIFY(!config.dtr);
     QCOMPARE(config.handshake, serial::Handshake::RtsCts);
@@ -277,9 +281,10 @@ namespace {
 QString openOutcome(Terminal& t, int baud, const QString& parameters, int handshaking)
 {
     RS232& w = *t.window;
-    w.cbBaudios->setListIndex(baud);
-    w.cbParam->setText(parameters);
-    w.cbProto->setListIndex(handshaking);
+    const serial::SerialControls& ser = w.serialControls();
+    ser.cbBaudios->setListIndex(baud);
+    ser.cbParam->setText(parameters);
+    ser.cbProto->setListIndex(handshaking);
     t.dialogs.msgCalls.clear();
     if (!t.open()) {
         const QString box = t.dialogs.msgCalls.value(0).prompt;
@@ -287,7 +292,7 @@ QString openOutcome(Terminal& t, int baud, const QString& parameters, int handsh
                QString(box).replace(t.pty.slaveName(), QStringLiteral("<pty>"));
     }
     const QString runs = QStringLiteral("runs: ") + t.pty.settings();
-    Terminal::press(w.CmdCerrar);
+    Terminal::press(ser.CmdCerrar);
     return runs;
 }
 
@@ -360,13 +365,13 @@ void SerialTabTest::sendCaption()
 
     Terminal t;
     QVERIFY(t.open());
-    t.window->txtComando->setText(QStringLiteral("x"));
-    t.window->txtComando->setText(command);
-    QCOMPARE(t.window->CmdEnviar->caption(), caption);
-    Terminal::press(t.window->CmdEnviar);
+    t.controls().txtComando->setText(QStringLiteral("x"));
+    t.controls().txtComando->setText(command);
+    QCOMPARE(t.controls().CmdEnviar->caption(), caption);
+    Terminal::press(t.controls().CmdEnviar);
     QCOMPARE(t.sent(), sent);
-    QCOMPARE(t.window->txtComando->text(), command);
-    QCOMPARE(t.window->CmdEnviar->caption(), caption);
+    QCOMPARE(t.controls().txtComando->text(), command);
+    QCOMPARE(t.controls().CmdEnviar->caption(), caption);
 }
 
 // clang-format off
@@ -402,14 +407,15 @@ void SerialTabTest::read()
 
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     if (!pending.isEmpty())
         QVERIFY(t.receive(pending));
-    w.cbTerm->setText(terminator);
-    Terminal::press(w.CmdLeer);
-    QCOMPARE(w.Text2->text(), shown);
-    QCOMPARE(w.lblLeido->caption(), left);
-    QCOMPARE(w.Text2->selStart(), w.Text2->textLength());
+    ser.cbTerm->setText(terminator);
+    Terminal::press(ser.CmdLeer);
+    QCOMPARE(ser.Text2->text(), shown);
+    QCOMPARE(ser.lblLeido->caption(), left);
+    QCOMPARE(ser.Text2->selStart(), ser.Text2->textLength());
     QCOMPARE(t.tab().ComMemory(), pending);
 }
 
@@ -417,13 +423,14 @@ void SerialTabTest::reopenEmptiesTheMemory()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     QVERIFY(t.receive("first"));
-    Terminal::press(w.CmdCerrar);
+    Terminal::press(ser.CmdCerrar);
     QCOMPARE(t.tab().ComMemory(), QByteArray("first"));
     QVERIFY(t.open());
     QCOMPARE(t.tab().ComMemory(), QByteArray());
-    QCOMPARE(w.lblMemLeido->caption(), QStringLiteral("0"));
+    QCOMPARE(ser.lblMemLeido->caption(), QStringLiteral("0"));
     QVERIFY(t.receive("second"));
     QCOMPARE(t.tab().ComMemory(), QByteArray("second"));
 }
@@ -461,6 +468,7 @@ void SerialTabTest::lineEvents()
 
     Terminal t(Terminal::Device::Scripted);
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     // The open took the first look at the line, which only learns its state.
     serial::ModemLines& lines = *t.fake->status.lines;
@@ -501,14 +509,14 @@ void SerialTabTest::lineEvents()
         break;
     }
     if (!log.isEmpty())
-        QTRY_COMPARE(w.txtMsg->text(), log);
+        QTRY_COMPARE(ser.txtMsg->text(), log);
     if (!cts.isEmpty())
-        QTRY_COMPARE(w.Text7->text(), cts);
+        QTRY_COMPARE(ser.Text7->text(), cts);
     // A few more looks at the line add nothing.
     const int looks = t.fake->looks;
     QTRY_VERIFY(t.fake->looks >= looks + 2);
-    QCOMPARE(w.txtMsg->text(), log);
-    QCOMPARE(w.Text7->text(), cts);
+    QCOMPARE(ser.txtMsg->text(), log);
+    QCOMPARE(ser.Text7->text(), cts);
     QVERIFY(t.dialogs.msgCalls.isEmpty());
 }
 
@@ -516,14 +524,15 @@ void SerialTabTest::newestLogLineFirst()
 {
     Terminal t(Terminal::Device::Scripted);
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     t.fake->report(serial::ev::kDsr);
     t.fake->report(serial::ev::kTxFull);
     t.fake->report(serial::ev::kEof);
-    QCOMPARE(w.txtMsg->text(),
+    QCOMPARE(ser.txtMsg->text(),
              QStringLiteral("9:15:00 74/05/2\r\n9:15:00 74/14/2\r\n9:15:00 74/02/2\r\n"));
-    Terminal::press(w.CmdCerrar);
-    QCOMPARE(w.txtMsg->text(), QString());
+    Terminal::press(ser.CmdCerrar);
+    QCOMPARE(ser.txtMsg->text(), QString());
 }
 
 // clang-format off
@@ -555,47 +564,48 @@ void SerialTabTest::unlistedEvent()
     QCOMPARE(t.dialogs.msgCalls[0].icon, forms::MsgIcon::None);
     QCOMPARE(t.dialogs.msgCalls[0].title, forms::kApplicationTitle);
     QCOMPARE(t.ends, ends);
-    QCOMPARE(t.window->txtMsg->text(), QString());
+    QCOMPARE(t.controls().txtMsg->text(), QString());
 }
 
 void SerialTabTest::codeView()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
 
     // An empty box still toggles.
-    Terminal::press(w.CmdHexa);
+    Terminal::press(ser.CmdHexa);
     QCOMPARE(t.tab().CodeView(), -1);
-    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/07/2"));
-    Terminal::press(w.CmdHexa);
+    QCOMPARE(ser.CmdHexa->caption(), QStringLiteral("73/07/2"));
+    Terminal::press(ser.CmdHexa);
     QCOMPARE(t.tab().CodeView(), 0);
-    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/05/2"));
+    QCOMPARE(ser.CmdHexa->caption(), QStringLiteral("73/05/2"));
 
     QVERIFY(t.receive("A/B\r\n\xe9"));
-    w.cbTerm->setText(QStringLiteral("300"));
-    Terminal::press(w.CmdLeer);
+    ser.cbTerm->setText(QStringLiteral("300"));
+    Terminal::press(ser.CmdLeer);
     const QString plain = QString::fromLatin1("A/B\r\n\xe9");
-    QCOMPARE(w.Text2->text(), plain);
-    Terminal::press(w.CmdHexa);
-    QCOMPARE(w.Text2->text(), QStringLiteral("A/047B/013/010/233"));
+    QCOMPARE(ser.Text2->text(), plain);
+    Terminal::press(ser.CmdHexa);
+    QCOMPARE(ser.Text2->text(), QStringLiteral("A/047B/013/010/233"));
 
     // A reply read while the code form shows is appended as plain text.
     QVERIFY(t.receive("/x"));
-    Terminal::press(w.CmdLeer);
-    QCOMPARE(w.Text2->text(), QStringLiteral("A/047B/013/010/233/x"));
-    Terminal::press(w.CmdHexa);
-    QCOMPARE(w.Text2->text(), plain + QChar(0));
+    Terminal::press(ser.CmdLeer);
+    QCOMPARE(ser.Text2->text(), QStringLiteral("A/047B/013/010/233/x"));
+    Terminal::press(ser.CmdHexa);
+    QCOMPARE(ser.Text2->text(), plain + QChar(0));
     QCOMPARE(t.tab().ComMemory(), QByteArray("A/B\r\n\xe9/x"));
 
     // Closing empties the box but keeps the view.
-    Terminal::press(w.CmdHexa);
-    Terminal::press(w.CmdCerrar);
-    QCOMPARE(w.Text2->text(), QString());
+    Terminal::press(ser.CmdHexa);
+    Terminal::press(ser.CmdCerrar);
+    QCOMPARE(ser.Text2->text(), QString());
     QCOMPARE(t.tab().CodeView(), -1);
-    QCOMPARE(w.CmdHexa->caption(), QStringLiteral("73/07/2"));
+    QCOMPARE(ser.CmdHexa->caption(), QStringLiteral("73/07/2"));
     QVERIFY(t.open());
-    Terminal::press(w.CmdHexa);
+    Terminal::press(ser.CmdHexa);
     QCOMPARE(t.tab().CodeView(), 0);
 }
 
@@ -621,11 +631,12 @@ void SerialTabTest::save()
 
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     if (!received.isEmpty())
         QVERIFY(t.receive(received));
-    w.cbTerm->setText(QStringLiteral("10"));
-    Terminal::press(w.CmdLeer);  // reading changes nothing that is saved
+    ser.cbTerm->setText(QStringLiteral("10"));
+    Terminal::press(ser.CmdLeer);  // reading changes nothing that is saved
 
     const QString path = t.dir.filePath(QStringLiteral("capture.dat"));
     if (existing) {
@@ -634,7 +645,7 @@ void SerialTabTest::save()
         old.write(QByteArray(10000, 'x'));
     }
     t.dialogs.inputAnswers.push_back(path);
-    Terminal::press(w.CmdGuardar);
+    Terminal::press(ser.CmdGuardar);
 
     QCOMPARE(t.dialogs.inputCalls.size(), 1);
     QCOMPARE(t.dialogs.inputCalls[0].prompt, QStringLiteral("73/09/2"));
@@ -651,8 +662,8 @@ void SerialTabTest::save()
     QVERIFY(QFile::remove(path));
     t.dialogs.inputAnswers.push_back(std::nullopt);
     t.dialogs.inputAnswers.push_back(QString());
-    Terminal::press(w.CmdGuardar);
-    Terminal::press(w.CmdGuardar);
+    Terminal::press(ser.CmdGuardar);
+    Terminal::press(ser.CmdGuardar);
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(t.dir.filePath(QStringLiteral("RS232.DAT"))));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -662,11 +673,12 @@ void SerialTabTest::saveFailureChangesNothing()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     QVERIFY(t.receive("data"));
     const QString path = t.dir.filePath(QStringLiteral("no/such/folder/x.dat"));
     t.dialogs.inputAnswers.push_back(path);
-    Terminal::press(w.CmdGuardar);
+    Terminal::press(ser.CmdGuardar);
 
     QCOMPARE(t.dialogs.msgCalls.size(), 1);
     const QString prompt = t.dialogs.msgCalls[0].prompt;
@@ -683,8 +695,9 @@ void SerialTabTest::windowAnswersDuringAStream()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
-    w.cbTerm->setText(QStringLiteral("10"));
+    ser.cbTerm->setText(QStringLiteral("10"));
     QByteArray all;
     int line = 0;
     QTimer instrument;
@@ -697,15 +710,15 @@ void SerialTabTest::windowAnswersDuringAStream()
     QTRY_VERIFY(t.tab().capturing());
     QTRY_VERIFY(line > 10);
     QVERIFY(t.tab().capturing());
-    Terminal::press(w.CmdLeer);
-    QVERIFY(w.Text2->text().startsWith(QStringLiteral("0\n<T>\r\n")));
+    Terminal::press(ser.CmdLeer);
+    QVERIFY(ser.Text2->text().startsWith(QStringLiteral("0\n<T>\r\n")));
     QTRY_VERIFY(line > 20);
     QVERIFY(t.tab().capturing());
     instrument.stop();
     QTRY_VERIFY(!t.tab().capturing());
     QCOMPARE(t.tab().ComMemory(), all);
-    Terminal::press(w.CmdCerrar);
-    QVERIFY(!w.Comm1->PortOpen());
+    Terminal::press(ser.CmdCerrar);
+    QVERIFY(!w.comm()->PortOpen());
 }
 
 // More waiting than a 16-bit count holds must not read as "nothing waiting".
@@ -718,13 +731,14 @@ void SerialTabTest::burstAbove32767BytesIsTakenWhole()
         burst.append(char(i * 7));
     QVERIFY(t.receive(burst));
     QCOMPARE(t.tab().ComMemory(), burst);
-    QCOMPARE(t.window->lblLeido->caption(), QStringLiteral("100000"));
+    QCOMPARE(t.controls().lblLeido->caption(), QStringLiteral("100000"));
 }
 
 void SerialTabTest::lostDeviceGivesOneReadError()
 {
     Terminal t;
     RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
     QVERIFY(t.open());
     QVERIFY(t.receive("before"));
     t.pty.closeMaster();
@@ -737,9 +751,9 @@ void SerialTabTest::lostDeviceGivesOneReadError()
     QCOMPARE(call.icon, forms::MsgIcon::None);
     QCOMPARE(call.buttons, forms::MsgButtons::Ok);
     QCOMPARE(t.tab().ComMemory(), QByteArray("before"));
-    Terminal::press(w.CmdCerrar);
-    QVERIFY(!w.Comm1->PortOpen());
-    QVERIFY(w.CmdAbrir->enabled());
+    Terminal::press(ser.CmdCerrar);
+    QVERIFY(!w.comm()->PortOpen());
+    QVERIFY(ser.CmdAbrir->enabled());
 }
 
 QTEST_MAIN(SerialTabTest)
