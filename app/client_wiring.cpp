@@ -1,30 +1,21 @@
-// The TCP client tab: its socket, its handlers and the events they answer.
+// The TCP client tab's events: its buttons and the socket Winsock1.
 #include "app/main_window.h"
 
 namespace qv::app {
 
-void RS232::buildClientTab()
+void RS232::routeClientEvents()
 {
-    m_Winsock1 = new net::Socket(m_socketRequests, this);
-    m_Winsock1->setObjectName(QStringLiteral("Winsock1"));
-    m_client =
-        std::make_unique<net::ClientTab>(m_clientControls, *m_Winsock1, m_language, m_services);
-
-    const net::ClientControls& c = m_clientControls;
-    net::ClientTab* tab = m_client.get();
     using Tab = net::ClientTab;
-    using Button = forms::CommandButton;
-    route(c.cmdIPConectar, &Button::click, "cmdIPConectar_Click", tab, &Tab::cmdIPConectar_Click);
-    route(c.cmdIPEnviar, &Button::click, "cmdIPEnviar_Click", tab, &Tab::cmdIPEnviar_Click);
-    route(c.cmdIPCerrar, &Button::click, "cmdIPCerrar_Click", tab, &Tab::cmdIPCerrar_Click);
-    net::Socket* socket = m_Winsock1;
-    route(socket, &net::Socket::Connected, "Winsock1_Connect", tab, &Tab::Winsock1_Connect);
-    route(socket, &net::Socket::DataArrival, "Winsock1_DataArrival", tab,
-          &Tab::Winsock1_DataArrival);
-    route(socket, &net::Socket::SendComplete, "Winsock1_SendComplete", tab,
-          &Tab::Winsock1_SendComplete);
-    route(socket, &net::Socket::Closed, "Winsock1_Close", tab, &Tab::Winsock1_Close);
-    route(socket, &net::Socket::Error, "Winsock1_Error", tab, &Tab::Winsock1_Error);
+    const Routes<Tab> on{*this, *m_client};
+    on.click(m_clientControls.cmdIPConectar, "cmdIPConectar_Click", &Tab::cmdIPConectar_Click);
+    on.click(m_clientControls.cmdIPEnviar, "cmdIPEnviar_Click", &Tab::cmdIPEnviar_Click);
+    on.click(m_clientControls.cmdIPCerrar, "cmdIPCerrar_Click", &Tab::cmdIPCerrar_Click);
+    on(m_Winsock1, &net::Socket::Connected, "Winsock1_Connect", &Tab::Winsock1_Connect);
+    on(m_Winsock1, &net::Socket::DataArrival, "Winsock1_DataArrival", &Tab::Winsock1_DataArrival);
+    on(m_Winsock1, &net::Socket::SendComplete, "Winsock1_SendComplete",
+       &Tab::Winsock1_SendComplete);
+    on(m_Winsock1, &net::Socket::Closed, "Winsock1_Close", &Tab::Winsock1_Close);
+    on(m_Winsock1, &net::Socket::Error, "Winsock1_Error", &Tab::Winsock1_Error);
 }
 
 }  // namespace qv::app

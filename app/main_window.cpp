@@ -5,6 +5,8 @@
 #include "forms/events.h"
 #include "forms/fonts.h"
 #include "forms/twips.h"
+#include "serial/port_names.h"
+#include "serial/qt_backend.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -51,10 +53,11 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
     setFont(forms::designFont({"MS Sans Serif", 8.25, true}));
     resize(forms::twipsToPixels(10350), forms::twipsToPixels(7875));
     buildControls();
-    buildSerialTab(std::move(serialBackend));
-    buildServerTab();
-    buildClientTab();
-    wireEvents();
+    buildTabs(std::move(serialBackend));
+    routeSerialEvents();
+    routeClientEvents();
+    routeServerEvents();
+    routeWindowEvents();
 }
 
 RS232::~RS232()
@@ -68,9 +71,34 @@ void RS232::dispatch(const char* handler, const std::function<void()>& body)
     forms::runHandler(*m_services.dialogs, objectName(), handler, body);
 }
 
-void RS232::wireEvents()
+void RS232::buildTabs(std::unique_ptr<serial::SerialBackend> serialBackend)
 {
-    route(m_SSTab1, &forms::TabControl::click, "SSTab1_Click", this, &RS232::SSTab1_Click);
+    if (!serialBackend)
+        serialBackend = std::make_unique<serial::QtSerialBackend>();
+    m_Comm1 = new serial::Comm(
+        std::move(serialBackend),
+        [folder = m_services.programFolder](int port) {
+            return serial::deviceForPort(folder, port);
+        },
+        this);
+    m_Comm1->setObjectName(QStringLiteral("Comm1"));
+    m_Winsock1 = new net::Socket(m_socketRequests, this);
+    m_Winsock1->setObjectName(QStringLiteral("Winsock1"));
+    m_Socket = new net::SocketArray(m_socketRequests, this);
+    m_Socket->setObjectName(QStringLiteral("Socket"));
+
+    m_serial = std::make_unique<serial::SerialTab>(m_serialControls, *m_Comm1, m_language,
+                                                   m_services, *this);
+    m_client =
+        std::make_unique<net::ClientTab>(m_clientControls, *m_Winsock1, m_language, m_services);
+    m_server = std::make_unique<net::ServerTab>(m_serverControls, *m_Socket, m_language, m_services,
+                                                *this);
+}
+
+void RS232::routeWindowEvents()
+{
+    const Routes<RS232> on{*this, *this};
+    on(m_SSTab1, &forms::TabControl::click, "SSTab1_Click", &RS232::SSTab1_Click);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &RS232::showHelp);

@@ -70,28 +70,42 @@ protected:
 private:
     // Creates every control in its design state into the three tabs' structs (design.cpp).
     void buildControls();
-    // Each builds its tab's component and handlers and routes their events
-    // (serial_wiring.cpp, client_wiring.cpp, server_wiring.cpp).
-    void buildSerialTab(std::unique_ptr<serial::SerialBackend> backend);
-    void buildClientTab();
-    void buildServerTab();
-    // The window's own events: the tab change and the help key.
-    void wireEvents();
+    // The three components and the three tabs' handlers over them.
+    void buildTabs(std::unique_ptr<serial::SerialBackend> serialBackend);
+    // Each joins its tab's events to their handlers (serial_wiring.cpp,
+    // client_wiring.cpp, server_wiring.cpp); the window's own are the tab
+    // change and the help key.
+    void routeSerialEvents();
+    void routeClientEvents();
+    void routeServerEvents();
+    void routeWindowEvents();
     void showHelp();
     void dispatch(const char* handler, const std::function<void()>& body);
 
-    // Every handled event takes this way: `signal` of `sender` runs `handler`
-    // of `target` with the signal's arguments, named `name` for the
-    // dispatcher, which shows any error that escapes it.
-    template <class Sender, class SignalOwner, class... SignalArgs, class Target,
-              class... HandlerArgs>
-    void route(Sender* sender, void (SignalOwner::*signal)(SignalArgs...), const char* name,
-               Target* target, void (Target::*handler)(HandlerArgs...))
-    {
-        connect(sender, signal, this, [this, name, target, handler](SignalArgs... args) {
-            dispatch(name, [&] { (target->*handler)(args...); });
-        });
-    }
+    // Every handled event takes this way: on(sender, signal, name, handler)
+    // makes `signal` of `sender` run `handler` of the target with the
+    // signal's arguments, under `name` for the dispatcher, which shows any
+    // error that escapes the handler; on.click(button, name, handler) is the
+    // same for a button's click.
+    template <class Target>
+    struct Routes {
+        RS232& window;
+        Target& target;
+
+        template <class Sender, class SignalOwner, class... SignalArgs, class... HandlerArgs>
+        void operator()(Sender* sender, void (SignalOwner::*signal)(SignalArgs...),
+                        const char* name, void (Target::*handler)(HandlerArgs...)) const
+        {
+            connect(sender, signal, &window,
+                    [window = &window, target = &target, name, handler](SignalArgs... args) {
+                        window->dispatch(name, [&] { (target->*handler)(args...); });
+                    });
+        }
+        void click(forms::CommandButton* button, const char* name, void (Target::*handler)()) const
+        {
+            (*this)(button, &forms::CommandButton::click, name, handler);
+        }
+    };
 
     forms::TabControl* m_SSTab1 = nullptr;
     serial::SerialControls m_serialControls{};

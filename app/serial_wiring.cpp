@@ -1,38 +1,22 @@
-// The serial tab: its port, its handlers and the events they answer.
+// The serial tab's events: its buttons, the command box and the port.
 #include "app/main_window.h"
-
-#include "serial/port_names.h"
-#include "serial/qt_backend.h"
 
 namespace qv::app {
 
-void RS232::buildSerialTab(std::unique_ptr<serial::SerialBackend> backend)
+void RS232::routeSerialEvents()
 {
-    if (!backend)
-        backend = std::make_unique<serial::QtSerialBackend>();
-    m_Comm1 = new serial::Comm(
-        std::move(backend),
-        [folder = m_services.programFolder](int port) {
-            return serial::deviceForPort(folder, port);
-        },
-        this);
-    m_Comm1->setObjectName(QStringLiteral("Comm1"));
-    m_serial = std::make_unique<serial::SerialTab>(m_serialControls, *m_Comm1, m_language,
-                                                   m_services, *this);
-
-    const serial::SerialControls& c = m_serialControls;
-    serial::SerialTab* tab = m_serial.get();
     using Tab = serial::SerialTab;
-    using Button = forms::CommandButton;
-    route(c.CmdAbrir, &Button::click, "CmdAbrir_Click", tab, &Tab::CmdAbrir_Click);
-    route(c.CmdCerrar, &Button::click, "CmdCerrar_Click", tab, &Tab::CmdCerrar_Click);
-    route(c.CmdEnviar, &Button::click, "CmdEnviar_Click", tab, &Tab::CmdEnviar_Click);
-    route(c.CmdLeer, &Button::click, "CmdLeer_Click", tab, &Tab::CmdLeer_Click);
-    route(c.CmdHexa, &Button::click, "CmdHexa_Click", tab, &Tab::CmdHexa_Click);
-    route(c.CmdGuardar, &Button::click, "CmdGuardar_Click", tab, &Tab::CmdGuardar_Click);
-    route(c.CmdImprimir, &Button::click, "CmdImprimir_Click", tab, &Tab::CmdImprimir_Click);
-    route(c.txtComando, &forms::TextBox::change, "txtComando_Change", tab, &Tab::txtComando_Change);
-    route(m_Comm1, &serial::Comm::OnComm, "Comm1_OnComm", tab, &Tab::Comm1_OnComm);
+    const Routes<Tab> on{*this, *m_serial};
+    on.click(m_serialControls.CmdAbrir, "CmdAbrir_Click", &Tab::CmdAbrir_Click);
+    on.click(m_serialControls.CmdCerrar, "CmdCerrar_Click", &Tab::CmdCerrar_Click);
+    on.click(m_serialControls.CmdEnviar, "CmdEnviar_Click", &Tab::CmdEnviar_Click);
+    on.click(m_serialControls.CmdLeer, "CmdLeer_Click", &Tab::CmdLeer_Click);
+    on.click(m_serialControls.CmdHexa, "CmdHexa_Click", &Tab::CmdHexa_Click);
+    on.click(m_serialControls.CmdGuardar, "CmdGuardar_Click", &Tab::CmdGuardar_Click);
+    on.click(m_serialControls.CmdImprimir, "CmdImprimir_Click", &Tab::CmdImprimir_Click);
+    on(m_serialControls.txtComando, &forms::TextBox::change, "txtComando_Change",
+       &Tab::txtComando_Change);
+    on(m_Comm1, &serial::Comm::OnComm, "Comm1_OnComm", &Tab::Comm1_OnComm);
 }
 
 }  // namespace qv::app
