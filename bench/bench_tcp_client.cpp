@@ -24,7 +24,7 @@
 #include "app/main_window.h"
 #include "bench/measure.h"
 #include "bench/shown_window.h"
-#include "forms/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -133,7 +133,7 @@ private:
 // The program in a temp folder, its window shown on the client tab.
 struct Program {
     QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<app::RS232> window;
     std::vector<int> pieces;  // the length of each piece txtIPClient took, in order
     int lengthSeen = 0;

@@ -24,7 +24,7 @@
 #include "bench/measure.h"
 #include "bench/paint_counter.h"
 #include "bench/shown_window.h"
-#include "forms/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -253,7 +253,7 @@ struct BareServer {
 // The program in a temp folder, shown on the server tab, listening.
 struct Program {
     QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     std::unique_ptr<app::RS232> window;
     qint64 arrivals = 0;
     bench::PaintCounter logPaints, barPaints;

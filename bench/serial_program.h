@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "bench/measure.h"
 #include "bench/shown_window.h"
-#include "forms/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -69,7 +69,7 @@ inline void writeAll(int fd, const QByteArray& data)
 // The program in a temp folder, its window shown and activated, COM1 on a pty.
 struct Program {
     QTemporaryDir dir;
-    qv::forms::ScriptedDialogs dialogs;
+    qv::test::ScriptedDialogs dialogs;
     Pty pty;
     std::unique_ptr<qv::app::RS232> window;
 

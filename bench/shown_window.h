@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "bench/measure.h"
-#include "forms/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace bench {
 // Lays out a program folder in `dir` (the shipped language file) and returns
 // the window built there, loaded, shown and activated.
 inline std::unique_ptr<qv::app::RS232> showWindow(const QTemporaryDir& dir,
-                                                  qv::forms::ScriptedDialogs& dialogs)
+                                                  qv::test::ScriptedDialogs& dialogs)
 {
     QDir(dir.path()).mkpath(QStringLiteral("IAu"));
     QFile::copy(QStringLiteral(QV_LANGUAGE_FILE_PATH),

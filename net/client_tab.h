@@ -8,7 +8,7 @@
 #include "forms/text_box.h"
 #include "lang/lang_table.h"
 
-#include <QObject>
+#include <QString>
 
 namespace qv::net {
 
@@ -40,8 +40,7 @@ struct ClientControls {
 // The TCP client's handlers, over the socket element Winsock1. The tab keeps
 // no state of its own: the lights follow the handlers, the connection's state
 // is the socket's.
-class ClientTab : public QObject {
-    Q_OBJECT
+class ClientTab {
 public:
     ClientTab(const ClientControls& controls, Socket& winsock, const lang::Language& language,
               const forms::AppServices& services);

@@ -9,7 +9,6 @@
 #include "lang/lang_table.h"
 #include "net/socket_array.h"
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -47,8 +46,7 @@ struct ServerControls {
 // connection, the log, the automatic reply to every arrival and the manual
 // send. SocketCount is the number of open connections and names the element
 // of the newest one.
-class ServerTab : public QObject {
-    Q_OBJECT
+class ServerTab {
 public:
     // `maxConnections` bounds SocketCount (a 16-bit count); requests beyond it
     // are refused.

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
-#include "forms/scripted_dialogs.h"
 #include "forms/twips.h"
 #include "net/local_host.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "forms/dialogs.h"
 #include "forms/events.h"
 #include "forms/label.h"
-#include "forms/scripted_dialogs.h"
 #include "forms/tab_control.h"
 #include "forms/text_box.h"
 #include "forms/timer.h"
 #include "forms/twips.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -391,7 +391,7 @@ void ControlsTest::tabControlShowsOnlyCurrentPage()
 
 void ControlsTest::handlerErrorsAreShownNotThrown()
 {
-    ScriptedDialogs dialogs;
+    qv::test::ScriptedDialogs dialogs;
     runHandler(dialogs, QStringLiteral("RS232"), "CmdAbrir_Click", [] {
         throw qv::PlatformError(qv::kErrPortNotFound, QStringLiteral("Comm1"),
                                 QStringLiteral("Invalid port number"));

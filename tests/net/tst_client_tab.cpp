@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
-#include "forms/scripted_dialogs.h"
 #include "tests/support/checks.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -584,9 +584,13 @@ void ServerTabTest::requestsBeyondTheCountAreRefused()
     net::PendingConnections registry;
     net::SocketArray Socket(registry);
     net::ServerTab tab(controls, Socket, s.w().language(), s.services(), page, 2);
-    connect(&Socket, &net::SocketArray::ConnectionRequest, &tab,
-            &net::ServerTab::Socket_ConnectionRequest);
-    connect(&Socket, &net::SocketArray::Closed, &tab, &net::ServerTab::Socket_Close);
+    QObject routes;  // dies before the tab, and the two events with it
+    connect(&Socket, &net::SocketArray::ConnectionRequest, &routes,
+            [&](qint16 index, qint32 requestId) {
+                tab.Socket_ConnectionRequest(index, requestId);
+            });
+    connect(&Socket, &net::SocketArray::Closed, &routes,
+            [&](qint16 index) { tab.Socket_Close(index); });
     controls.txtTCPLocal->setText(QStringLiteral("0"));
     tab.cmdEscuchar_Click();
     const quint16 port = quint16(Socket(0).LocalPort());

@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
 #include "common/log_line.h"
-#include "forms/scripted_dialogs.h"
 #include "serial/comm_errors.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/scripted_serial.h"
 
 #include <QAbstractButton>

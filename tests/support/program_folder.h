@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/log_line.h"
-#include "forms/scripted_dialogs.h"
 #include "forms/services.h"
 #include "tests/support/lang_file_writer.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@ struct FixedClock final : Clock {
 // clock, and a count of the times it asked to end.
 struct ProgramFolder {
     QTemporaryDir dir;
-    forms::ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     FixedClock clock;
     int ends = 0;
 

@@ -6,17 +6,17 @@
 
 #include <deque>
 
-namespace qv::forms {
+namespace qv::test {
 
-// Dialog service for tests: records every box and answers from a script.
+// Dialog service for tests and benches: records every box and answers from a script.
 // With no scripted answer left, a message box answers OK and an input box
 // answers with its default text.
-class ScriptedDialogs final : public DialogService {
+class ScriptedDialogs final : public forms::DialogService {
 public:
     struct MsgCall {
         QString prompt;
-        MsgButtons buttons;
-        MsgIcon icon;
+        forms::MsgButtons buttons;
+        forms::MsgIcon icon;
         QString title;  // as shown, the application title filled in
     };
     struct InputCall {
@@ -25,18 +25,18 @@ public:
         QString defaultText;
     };
 
-    std::deque<MsgResult> msgAnswers;
+    std::deque<forms::MsgResult> msgAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     QList<MsgCall> msgCalls;
     QList<InputCall> inputCalls;
 
-    MsgResult msgBox(const QString& prompt, MsgButtons buttons, MsgIcon icon,
-                     const QString& title = {}) override
+    forms::MsgResult msgBox(const QString& prompt, forms::MsgButtons buttons, forms::MsgIcon icon,
+                            const QString& title = {}) override
     {
-        msgCalls.append({prompt, buttons, icon, titleOrApplication(title)});
+        msgCalls.append({prompt, buttons, icon, forms::titleOrApplication(title)});
         if (msgAnswers.empty())
-            return MsgResult::Ok;
-        const MsgResult answer = msgAnswers.front();
+            return forms::MsgResult::Ok;
+        const forms::MsgResult answer = msgAnswers.front();
         msgAnswers.pop_front();
         return answer;
     }
@@ -44,7 +44,7 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override
     {
-        inputCalls.append({prompt, titleOrApplication(title), defaultText});
+        inputCalls.append({prompt, forms::titleOrApplication(title), defaultText});
         if (inputAnswers.empty())
             return defaultText;
         const bool cancelled = !inputAnswers.front().has_value();
@@ -56,4 +56,4 @@ public:
     }
 };
 
-}  // namespace qv::forms
+}  // namespace qv::test
