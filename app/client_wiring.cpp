@@ -10,12 +10,13 @@ void RS232::routeClientEvents()
     on.click(m_clientControls.cmdIPConectar, "cmdIPConectar_Click", &Tab::cmdIPConectar_Click);
     on.click(m_clientControls.cmdIPEnviar, "cmdIPEnviar_Click", &Tab::cmdIPEnviar_Click);
     on.click(m_clientControls.cmdIPCerrar, "cmdIPCerrar_Click", &Tab::cmdIPCerrar_Click);
-    on(m_Winsock1, &net::Socket::Connected, "Winsock1_Connect", &Tab::Winsock1_Connect);
-    on(m_Winsock1, &net::Socket::DataArrival, "Winsock1_DataArrival", &Tab::Winsock1_DataArrival);
-    on(m_Winsock1, &net::Socket::SendComplete, "Winsock1_SendComplete",
+    on(m_Winsock1.get(), &net::Socket::Connected, "Winsock1_Connect", &Tab::Winsock1_Connect);
+    on(m_Winsock1.get(), &net::Socket::DataArrival, "Winsock1_DataArrival",
+       &Tab::Winsock1_DataArrival);
+    on(m_Winsock1.get(), &net::Socket::SendComplete, "Winsock1_SendComplete",
        &Tab::Winsock1_SendComplete);
-    on(m_Winsock1, &net::Socket::Closed, "Winsock1_Close", &Tab::Winsock1_Close);
-    on(m_Winsock1, &net::Socket::Error, "Winsock1_Error", &Tab::Winsock1_Error);
+    on(m_Winsock1.get(), &net::Socket::Closed, "Winsock1_Close", &Tab::Winsock1_Close);
+    on(m_Winsock1.get(), &net::Socket::Error, "Winsock1_Error", &Tab::Winsock1_Error);
 }
 
 }  // namespace qv::app

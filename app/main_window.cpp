@@ -62,8 +62,10 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
 
 RS232::~RS232()
 {
-    // No socket event may reach the server tab while the window comes down.
-    m_Socket->disconnect(this);
+    for (QObject* component :
+         {static_cast<QObject*>(m_Comm1.get()), static_cast<QObject*>(m_Winsock1.get()),
+          static_cast<QObject*>(m_Socket.get())})
+        component->disconnect(this);
 }
 
 void RS232::dispatch(const char* handler, const std::function<void()>& body)
@@ -75,16 +77,16 @@ void RS232::buildTabs(std::unique_ptr<serial::SerialBackend> serialBackend)
 {
     if (!serialBackend)
         serialBackend = std::make_unique<serial::QtSerialBackend>();
-    m_Comm1 = new serial::Comm(
+    m_Comm1 = std::make_unique<serial::Comm>(
         std::move(serialBackend),
         [folder = m_services.programFolder](int port) {
             return serial::deviceForPort(folder, port);
         },
         this);
     m_Comm1->setObjectName(QStringLiteral("Comm1"));
-    m_Winsock1 = new net::Socket(m_socketRequests, this);
+    m_Winsock1 = std::make_unique<net::Socket>(m_socketContext, this);
     m_Winsock1->setObjectName(QStringLiteral("Winsock1"));
-    m_Socket = new net::SocketArray(m_socketRequests, this);
+    m_Socket = std::make_unique<net::SocketArray>(m_socketContext, this);
     m_Socket->setObjectName(QStringLiteral("Socket"));
 
     m_serial = std::make_unique<serial::SerialTab>(m_serialControls, *m_Comm1, m_language,

@@ -4,10 +4,10 @@
 #include "forms/tab_control.h"
 #include "lang/lang_table.h"
 #include "net/client_tab.h"
-#include "net/pending_connections.h"
 #include "net/server_tab.h"
 #include "net/socket.h"
 #include "net/socket_array.h"
+#include "net/socket_context.h"
 #include "serial/backend.h"
 #include "serial/comm.h"
 #include "serial/serial_tab.h"
@@ -59,9 +59,11 @@ public:
     const serial::SerialControls& serialControls() const { return m_serialControls; }
     const net::ClientControls& clientControls() const { return m_clientControls; }
     const net::ServerControls& serverControls() const { return m_serverControls; }
-    serial::Comm* comm() const { return m_Comm1; }
-    net::Socket* winsock() const { return m_Winsock1; }
-    net::SocketArray* sockets() const { return m_Socket; }
+    serial::Comm* comm() const { return m_Comm1.get(); }
+    net::Socket* winsock() const { return m_Winsock1.get(); }
+    net::SocketArray* sockets() const { return m_Socket.get(); }
+    // What the window's sockets share: the waiting connection requests and the pacer.
+    net::SocketContext& socketContext() { return m_socketContext; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,17 +113,22 @@ private:
     serial::SerialControls m_serialControls{};
     net::ClientControls m_clientControls{};
     net::ServerControls m_serverControls{};
-    serial::Comm* m_Comm1 = nullptr;
-    net::Socket* m_Winsock1 = nullptr;
-    net::SocketArray* m_Socket = nullptr;  // Socket(0) listens, Socket(n) serves connection n
 
+    // Lifetime: the members below die in the reverse order of their
+    // declaration, and all of them before the controls (Qt children, deleted
+    // by ~QWidget). So the tabs go first, then the components that they drive,
+    // then what the components and the tabs reference: the socket context, the
+    // language table, the services. ~RS232 first cuts every component's events
+    // off the window, so that none reaches a tab on the way down.
     forms::AppServices m_services;
     QString m_helpFile;
     lang::Language m_language;
     bool m_activated = false;
+    net::SocketContext m_socketContext;
+    std::unique_ptr<serial::Comm> m_Comm1;
+    std::unique_ptr<net::Socket> m_Winsock1;
+    std::unique_ptr<net::SocketArray> m_Socket;  // Socket(0) listens, Socket(n) serves connection n
     std::unique_ptr<serial::SerialTab> m_serial;
-    // Connection requests waiting for an element to accept them, shared by every socket.
-    net::PendingConnections m_socketRequests;
     std::unique_ptr<net::ClientTab> m_client;
     std::unique_ptr<net::ServerTab> m_server;
 };

@@ -16,7 +16,7 @@ void RS232::routeSerialEvents()
     on.click(m_serialControls.CmdImprimir, "CmdImprimir_Click", &Tab::CmdImprimir_Click);
     on(m_serialControls.txtComando, &forms::TextBox::change, "txtComando_Change",
        &Tab::txtComando_Change);
-    on(m_Comm1, &serial::Comm::OnComm, "Comm1_OnComm", &Tab::Comm1_OnComm);
+    on(m_Comm1.get(), &serial::Comm::OnComm, "Comm1_OnComm", &Tab::Comm1_OnComm);
 }
 
 }  // namespace qv::app

@@ -22,12 +22,6 @@ EventPacer::EventPacer(qint64 budgetNs, Clock clock)
     : m_clock(clock ? std::move(clock) : Clock(steadyNs)), m_budgetNs(budgetNs)
 {}
 
-EventPacer& EventPacer::shared()
-{
-    static EventPacer pacer;
-    return pacer;
-}
-
 bool EventPacer::run(QObject* owner, Event event)
 {
     if (!mayRunNow()) {

@@ -18,8 +18,8 @@ namespace qv::net {
 // event loop, a budget's worth a turn (at least one, so that all of them go).
 // The events of an owner that is gone by then are dropped.
 //
-// One pacer serves the thread that made it; the sockets of the GUI thread
-// share `shared()`.
+// One pacer serves the thread that made it; the sockets of one thread share
+// one (see SocketContext).
 class EventPacer {
 public:
     using Event = std::function<void()>;
@@ -30,8 +30,6 @@ public:
     explicit EventPacer(qint64 budgetNs = kDefaultBudgetNs, Clock clock = {});
     EventPacer(const EventPacer&) = delete;
     EventPacer& operator=(const EventPacer&) = delete;
-
-    static EventPacer& shared();
 
     // Runs `event` now if the turn has room for it, else queues it; true when it ran.
     bool run(QObject* owner, Event event);

@@ -49,8 +49,7 @@ struct InCall {
 
 }  // namespace
 
-Socket::Socket(PendingConnections& requests, QObject* parent)
-    : QObject(parent), m_requests(requests)
+Socket::Socket(SocketContext& context, QObject* parent) : QObject(parent), m_context(context)
 {}
 
 Socket::~Socket()
@@ -153,7 +152,7 @@ void Socket::Accept(qint32 requestId)
                                          "(state %2)")
                               .arg(requestId)
                               .arg(m_state));
-    const PendingConnections::Request request = m_requests.take(requestId);
+    const PendingConnections::Request request = m_context.requests.take(requestId);
     QTcpSocket* socket = request.socket.data();
     if (!socket)
         throw socketError(kErrInvalidArgument,
@@ -337,7 +336,7 @@ void Socket::onNewConnection()
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
         const QString peerIP = dotted(socket->peerAddress());
-        const qint32 id = m_requests.add(socket, peerIP, socket->peerPort());
+        const qint32 id = m_context.requests.add(socket, peerIP, socket->peerPort());
         m_remoteHostIP = peerIP;
         m_state = state::kConnectionPending;
         emit ConnectionRequest(id);
@@ -348,7 +347,7 @@ void Socket::onNewConnection()
 
 bool Socket::raise(const std::function<void()>& emitIt)
 {
-    if (m_inCall == 0 && EventPacer::shared().mayRunNow()) {
+    if (m_inCall == 0 && m_context.pacer.mayRunNow()) {
         emitIt();
         return true;
     }
@@ -358,7 +357,7 @@ bool Socket::raise(const std::function<void()>& emitIt)
 
 void Socket::later(const std::function<void()>& emitIt)
 {
-    EventPacer::shared().post(this, [this, emitIt, generation = m_generation] {
+    m_context.pacer.post(this, [this, emitIt, generation = m_generation] {
         // Nothing of a socket that was closed or replaced meanwhile.
         if (generation == m_generation)
             emitIt();

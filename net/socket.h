@@ -4,8 +4,8 @@
 // thread that owns it. Nothing here blocks; results come as signals.
 //
 // Using it
-//   PendingConnections requests;            // one per program (the window owns it)
-//   Socket client(requests);
+//   SocketContext context;                  // shared by the thread's sockets (the window owns it)
+//   Socket client(context);
 //   client.setRemoteHost("127.0.0.1");      // dotted address or host name
 //   client.setRemotePort(23);               // 1..65535, else error 380
 //   client.Connect();                       // Connected(), or Error(10061, ...) later
@@ -14,12 +14,12 @@
 //                                           // (GetBytes(): the same as a QByteArray)
 //   client.Close();                         // always allowed; State() is 0 afterwards
 //
-//   Socket listener(requests);
+//   Socket listener(context);
 //   listener.setLocalPort(0);               // 0: the system picks; LocalPort() then tells
 //   listener.Listen();                      // State() 2
 //   // ConnectionRequest(id): listener.RemoteHostIP() is the requester's address.
 //   // Any closed element takes the request over, at once or later:
-//   Socket element(requests);
+//   Socket element(context);
 //   element.Accept(id);                     // State() 7, RemoteHostIP() the peer's
 //   // The peer hangs up: Closed(), State() 8, RemoteHostIP() still the peer's.
 //   // An element may be deleted (deleteLater) right after Close(), also inside Closed().
@@ -38,7 +38,7 @@
 // While many connections are busy, events may come a few turns of the event loop later
 // (see EventPacer); each element's events keep their order.
 
-#include "net/pending_connections.h"
+#include "net/socket_context.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,7 +62,7 @@ inline constexpr qint16 kClosed = 0, kOpen = 1, kListening = 2, kConnectionPendi
 class Socket : public QObject {
     Q_OBJECT
 public:
-    explicit Socket(PendingConnections& requests, QObject* parent = nullptr);
+    explicit Socket(SocketContext& context, QObject* parent = nullptr);
     ~Socket() override;
 
     QString RemoteHost() const { return m_remoteHost; }
@@ -124,7 +124,7 @@ private:
     void later(const std::function<void()>& emitIt);
     QString target() const;
 
-    PendingConnections& m_requests;
+    SocketContext& m_context;
     QTcpSocket* m_socket = nullptr;
     Listener* m_server = nullptr;
     qint16 m_state = state::kClosed;

@@ -7,8 +7,8 @@
 
 namespace qv::net {
 
-SocketArray::SocketArray(PendingConnections& requests, QObject* parent)
-    : QObject(parent), m_requests(requests)
+SocketArray::SocketArray(SocketContext& context, QObject* parent)
+    : QObject(parent), m_context(context)
 {
     create(0);
 }
@@ -69,7 +69,7 @@ qint16 SocketArray::lowestFree() const
 
 void SocketArray::Refuse(qint32 requestId)
 {
-    const PendingConnections::Request request = m_requests.take(requestId);
+    const PendingConnections::Request request = m_context.requests.take(requestId);
     if (QTcpSocket* socket = request.socket.data()) {
         socket->abort();
         socket->deleteLater();
@@ -80,7 +80,7 @@ void SocketArray::create(qint16 index)
 {
     if (m_elements.size() <= std::size_t(index))
         m_elements.resize(std::size_t(index) + 1, nullptr);
-    auto* element = new Socket(m_requests, this);
+    auto* element = new Socket(m_context, this);
     element->setObjectName(QStringLiteral("Socket(%1)").arg(index));
     m_elements[std::size_t(index)] = element;
     ++m_count;

@@ -4,7 +4,7 @@
 // exists from the start, further elements are loaded and unloaded by index.
 // Each element's events come out of the set with the element's index.
 //
-//   SocketArray Socket(requests);   // the program's one registry of requests
+//   SocketArray Socket(context);    // what the thread's sockets share
 //   Socket(0).setLocalPort(23);
 //   Socket(0).Listen();
 //   // ConnectionRequest(0, id):
@@ -18,8 +18,8 @@
 // Errors throw PlatformError: 340 an index with no element, 360 Load of an
 // index already loaded, 362 Unload of element 0.
 
-#include "net/pending_connections.h"
 #include "net/socket.h"
+#include "net/socket_context.h"
 
 #include <QMetaMethod>
 #include <QObject>
@@ -35,7 +35,7 @@ public:
     // The highest index an element can have (the index is 16-bit).
     static constexpr qint16 kMaxIndex = 32767;
 
-    explicit SocketArray(PendingConnections& requests, QObject* parent = nullptr);
+    explicit SocketArray(SocketContext& context, QObject* parent = nullptr);
     ~SocketArray() override;
 
     // Element `index`; throws 340 when none is loaded there.
@@ -73,7 +73,7 @@ private:
     // Whether `element` is still the one loaded at `index`.
     bool holds(qint16 index, const Socket* element) const;
 
-    PendingConnections& m_requests;
+    SocketContext& m_context;
     std::vector<Socket*> m_elements;  // by index; null where none is loaded
     int m_count = 0;
     bool m_forwardingSendComplete = false;  // someone listens to SendComplete

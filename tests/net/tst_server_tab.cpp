@@ -4,11 +4,14 @@
 #include "net/event_pacer.h"
 #include "net/local_host.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +26,7 @@
 using namespace qv;
 using qv::app::RS232;
 using test::LoopbackClient;
+using test::LoopbackPeer;
 
 namespace {
 
@@ -134,16 +138,6 @@ void stopSending(QTcpSocket& socket)
 #endif
 }
 
-// Sets the budget of the sockets' event turns for one test.
-struct PacerBudget {
-    explicit PacerBudget(qint64 ns) : m_old(net::EventPacer::shared().budget())
-    {
-        net::EventPacer::shared().setBudget(ns);
-    }
-    ~PacerBudget() { net::EventPacer::shared().setBudget(m_old); }
-    qint64 m_old;
-};
-
 void addBudgetRows()
 {
     QTest::addColumn<qint64>("budget");
@@ -181,6 +175,7 @@ private slots:
     void peerThatStopsSendingGetsItsReply();
     void churn();
     void requestsBeyondTheCountAreRefused();
+    void windowGoesWithEventsWaiting();
 };
 
 void ServerTabTest::listenFillsTheBoxesAndLogsThePort()
@@ -479,8 +474,8 @@ void ServerTabTest::timerNeverTicks()
 void ServerTabTest::peersGoneBeforeTheReply()
 {
     QFETCH(qint64, budget);
-    PacerBudget paced(budget);
     Server s;
+    s.w().socketContext().pacer.setBudget(budget);
     s.listen();
     s.controls().txtResponse->setText(QStringLiteral("OK"));
     constexpr int kPeers = 50;
@@ -503,8 +498,8 @@ void ServerTabTest::peersGoneBeforeTheReply()
 void ServerTabTest::peerThatStopsSendingGetsItsReply()
 {
     QFETCH(qint64, budget);
-    PacerBudget paced(budget);
     Server s;
+    s.w().socketContext().pacer.setBudget(budget);
     s.listen();
     s.controls().txtResponse->setText(QStringLiteral("OK/013"));
     constexpr int kPeers = 5;
@@ -581,8 +576,8 @@ void ServerTabTest::requestsBeyondTheCountAreRefused()
         .txtSocket = box("txtSocket"),
         .txtServerMsg = box("txtServerMsg", true),
     };
-    net::PendingConnections registry;
-    net::SocketArray Socket(registry);
+    net::SocketContext context;
+    net::SocketArray Socket(context);
     net::ServerTab tab(controls, Socket, s.w().language(), s.services(), page, 2);
     QObject routes;  // dies before the tab, and the two events with it
     connect(&Socket, &net::SocketArray::ConnectionRequest, &routes,
@@ -614,6 +609,48 @@ void ServerTabTest::requestsBeyondTheCountAreRefused()
     QCOMPARE(controls.txtServerMsg->text().count(QStringLiteral("72/38/2")), 3);
     QVERIFY(!clients.back()->disconnected());
     QVERIFY(s.dialogs.msgCalls.isEmpty());
+}
+
+// The window comes down while connections are open and their events wait
+// for a turn: nothing of them runs afterwards (the sanitizer build sees any
+// use of what is gone), and every peer sees its connection end.
+void ServerTabTest::windowGoesWithEventsWaiting()
+{
+    auto s = std::make_unique<Server>();
+    s->listen();
+    s->controls().txtResponse->setText(QStringLiteral("OK"));
+    std::vector<LoopbackClient*> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(s->connectClient());
+        QVERIFY(peers.back());
+    }
+    LoopbackPeer remote;
+    s->w().clientControls().txtRemoteHost->setText(kPeer);
+    s->w().clientControls().txtRemotePort->setText(QString::number(remote.port()));
+    Server::press(s->w().clientControls().cmdIPConectar);
+    QVERIFY(remote.waitForConnections(1));
+    QTRY_COMPARE(s->w().winsock()->State(), net::state::kConnected);
+
+    net::EventPacer& pacer = s->w().socketContext().pacer;
+    pacer.setBudget(0);
+    for (LoopbackClient* peer : peers)
+        peer->send("hi");
+    remote.send("hello");
+    peers.front()->hangUp();
+    // One turn at a time, so that the window is caught with events waiting.
+    QElapsedTimer spent;
+    spent.start();
+    QTimer wake;
+    wake.start(10);
+    while (pacer.waiting() == 0 && spent.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QVERIFY(pacer.waiting() > 0);
+
+    std::vector<std::unique_ptr<LoopbackClient>> clients = std::move(s->clients);
+    s.reset();
+    for (std::size_t i = 1; i < clients.size(); ++i)
+        QVERIFY(clients[i]->waitDisconnected());
+    QVERIFY(remote.waitForHangUp());
 }
 
 QTEST_MAIN(ServerTabTest)

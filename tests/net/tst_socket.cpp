@@ -39,9 +39,9 @@ struct Collector {
 };
 
 // A client element connected to `peer`.
-std::unique_ptr<Socket> connectedTo(PendingConnections& requests, LoopbackPeer& peer)
+std::unique_ptr<Socket> connectedTo(SocketContext& context, LoopbackPeer& peer)
 {
-    auto socket = std::make_unique<Socket>(requests);
+    auto socket = std::make_unique<Socket>(context);
     socket->setRemoteHost(QStringLiteral("127.0.0.1"));
     socket->setRemotePort(peer.port());
     QSignalSpy connected(socket.get(), &Socket::Connected);
@@ -88,7 +88,7 @@ private slots:
     void failuresGetTheControlsNumbers();
 
 private:
-    PendingConnections m_requests;
+    SocketContext m_context;
 };
 
 void TestSocket::connectsThroughItsStates_data()
@@ -105,7 +105,7 @@ void TestSocket::connectsThroughItsStates()
     QFETCH(QString, host);
     QFETCH(qint16, firstState);
     LoopbackPeer peer;
-    Socket socket(m_requests);
+    Socket socket(m_context);
     QCOMPARE(socket.State(), state::kClosed);
     socket.setRemoteHost(host);
     socket.setRemotePort(peer.port());
@@ -130,7 +130,7 @@ void TestSocket::connectsThroughItsStates()
 void TestSocket::everyByteValueBothWays()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     Collector got(*socket);
 
@@ -153,7 +153,7 @@ void TestSocket::everyByteValueBothWays()
 void TestSocket::piecesComeInOrder()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     Collector got(*socket);
 
@@ -170,7 +170,7 @@ void TestSocket::piecesComeInOrder()
 void TestSocket::aBurstComesInBoundedPieces()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     Collector got(*socket);
 
@@ -189,7 +189,7 @@ void TestSocket::aBurstComesInBoundedPieces()
 void TestSocket::sendCompleteComesOnceAllIsHandedOver()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     QSignalSpy complete(socket.get(), &Socket::SendComplete);
 
@@ -209,7 +209,7 @@ void TestSocket::sendCompleteComesOnceAllIsHandedOver()
 void TestSocket::sendsBehindHeldBytesKeepTheirOrder()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     QSignalSpy complete(socket.get(), &Socket::SendComplete);
 
@@ -229,7 +229,7 @@ void TestSocket::sendsBehindHeldBytesKeepTheirOrder()
 void TestSocket::emptySendSendsNothing()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     QSignalSpy complete(socket.get(), &Socket::SendComplete);
 
@@ -245,7 +245,7 @@ void TestSocket::emptySendSendsNothing()
 void TestSocket::peerCloseKeepsAddressAndData()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     QSignalSpy arrival(socket.get(), &Socket::DataArrival);
     QSignalSpy closed(socket.get(), &Socket::Closed);
@@ -275,7 +275,7 @@ void TestSocket::peerCloseKeepsAddressAndData()
 void TestSocket::closeSendsWhatIsQueued()
 {
     LoopbackPeer peer;
-    auto socket = connectedTo(m_requests, peer);
+    auto socket = connectedTo(m_context, peer);
     QVERIFY(socket);
     const QByteArray tail(1 << 20, 'q');
     socket->SendData(QString::fromLatin1(tail));
@@ -300,7 +300,7 @@ void TestSocket::failedAttemptRaisesError()
     QFETCH(bool, refusedPort);
     QFETCH(int, number);
     const quint16 port = refusedPort ? test::closedPort() : 4242;
-    Socket socket(m_requests);
+    Socket socket(m_context);
     socket.setRemoteHost(host);
     socket.setRemotePort(port);
     QSignalSpy error(&socket, &Socket::Error);
@@ -331,7 +331,7 @@ void TestSocket::failedAttemptRaisesError()
 
 void TestSocket::closeDuringAttemptSilencesIt()
 {
-    Socket socket(m_requests);
+    Socket socket(m_context);
     socket.setRemoteHost(QStringLiteral("127.0.0.1"));
     socket.setRemotePort(test::closedPort());
     QSignalSpy error(&socket, &Socket::Error);
@@ -415,7 +415,7 @@ void TestSocket::refusedCalls()
     QFETCH(int, number);
     QFETCH(QString, mentions);
     LoopbackPeer peer;
-    Socket socket(m_requests);
+    Socket socket(m_context);
     setup(socket, peer);
     const qint16 before = socket.State();
     const qint32 localPort = socket.LocalPort();
@@ -430,7 +430,7 @@ void TestSocket::refusedCalls()
 
 void TestSocket::listenAndAcceptThroughTheRegistry()
 {
-    Socket listener(m_requests);
+    Socket listener(m_context);
     listener.setLocalPort(0);
     listener.Listen();
     QCOMPARE(listener.State(), state::kListening);
@@ -445,7 +445,7 @@ void TestSocket::listenAndAcceptThroughTheRegistry()
         ids.push_back(id);
         addressInRequest << listener.RemoteHostIP();
         stateInRequest.push_back(listener.State());
-        elements.push_back(std::make_unique<Socket>(m_requests));
+        elements.push_back(std::make_unique<Socket>(m_context));
         elements.back()->setLocalPort(0);
         elements.back()->Accept(id);
     });
@@ -460,7 +460,7 @@ void TestSocket::listenAndAcceptThroughTheRegistry()
     QCOMPARE(addressInRequest, QStringList({"127.0.0.1", "127.0.0.1", "127.0.0.1"}));
     QCOMPARE(stateInRequest, std::vector<qint16>(3, state::kConnectionPending));
     QVERIFY(ids[0] < ids[1] && ids[1] < ids[2]);  // never one twice
-    QCOMPARE(m_requests.waiting(), 0);
+    QCOMPARE(m_context.requests.waiting(), 0);
 
     for (int i = 0; i < 3; ++i) {
         Socket& element = *elements[i];
@@ -489,12 +489,12 @@ void TestSocket::listenAndAcceptThroughTheRegistry()
 
 void TestSocket::acceptLaterTellsWhatCameMeanwhile()
 {
-    Socket listener(m_requests);
+    Socket listener(m_context);
     listener.Listen();
     QTcpSocket client;
     const qint32 id = requestFrom(listener, client);
     QVERIFY(id > 0);
-    QCOMPARE(m_requests.waiting(), 1);
+    QCOMPARE(m_context.requests.waiting(), 1);
 
     // The peer talks, then leaves, before anyone accepts.
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::ConnectedState, kWait);
@@ -502,7 +502,7 @@ void TestSocket::acceptLaterTellsWhatCameMeanwhile()
     client.disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kWait);
 
-    Socket element(m_requests);
+    Socket element(m_context);
     QSignalSpy closed(&element, &Socket::Closed);
     Collector got(element);
     element.Accept(id);
@@ -515,7 +515,7 @@ void TestSocket::acceptLaterTellsWhatCameMeanwhile()
     QCOMPARE(element.RemoteHostIP(), QStringLiteral("127.0.0.1"));
 
     // A request is taken once.
-    Socket other(m_requests);
+    Socket other(m_context);
     const auto twice = refusal([&] { other.Accept(id); });
     QVERIFY(twice);
     QCOMPARE(twice->number, kErrInvalidArgument);
@@ -523,7 +523,7 @@ void TestSocket::acceptLaterTellsWhatCameMeanwhile()
 
 void TestSocket::requestsDieWithTheirListener()
 {
-    Socket listener(m_requests);
+    Socket listener(m_context);
     listener.Listen();
     QTcpSocket client;
     const qint32 id = requestFrom(listener, client);
@@ -532,7 +532,7 @@ void TestSocket::requestsDieWithTheirListener()
     listener.Close();
     QCOMPARE(listener.State(), state::kClosed);
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, kWait);
-    Socket element(m_requests);
+    Socket element(m_context);
     const auto refused = refusal([&] { element.Accept(id); });
     QVERIFY(refused);
     QCOMPARE(refused->number, kErrInvalidArgument);
@@ -547,7 +547,7 @@ void TestSocket::requestsDieWithTheirListener()
 void TestSocket::elementMayGoInsideItsClose()
 {
     LoopbackPeer peer;
-    QPointer<Socket> socket = connectedTo(m_requests, peer).release();
+    QPointer<Socket> socket = connectedTo(m_context, peer).release();
     QVERIFY(socket);
     connect(socket.data(), &Socket::Closed, this, [&] {
         socket->Close();
@@ -559,9 +559,9 @@ void TestSocket::elementMayGoInsideItsClose()
 
 void TestSocket::listenOnATakenPort()
 {
-    Socket first(m_requests);
+    Socket first(m_context);
     first.Listen();
-    Socket second(m_requests);
+    Socket second(m_context);
     second.setLocalPort(first.LocalPort());
     const auto refused = refusal([&] { second.Listen(); });
     QVERIFY(refused);

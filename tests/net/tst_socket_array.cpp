@@ -25,8 +25,8 @@ namespace {
 
 // Socket(0) listening on a port of the system's choosing.
 struct Listening {
-    net::PendingConnections registry;
-    SocketArray Socket{registry};
+    net::SocketContext context;
+    SocketArray Socket{context};
     QSignalSpy requests{&Socket, &SocketArray::ConnectionRequest};
     QSignalSpy arrivals{&Socket, &SocketArray::DataArrival};
     QSignalSpy closes{&Socket, &SocketArray::Closed};
@@ -153,8 +153,8 @@ void SocketArrayTest::identifiersCountRoundPastTheirTop()
 
 void SocketArrayTest::indexErrors()
 {
-    net::PendingConnections registry;
-    SocketArray Socket(registry);
+    net::SocketContext context;
+    SocketArray Socket(context);
     QCOMPARE(Socket.count(), 1);
     QCOMPARE(errorNumber([&] { Socket(5); }), kErrNoSuchElement);
     QCOMPARE(errorNumber([&] { Socket(-1); }), kErrNoSuchElement);
@@ -172,8 +172,8 @@ void SocketArrayTest::indexErrors()
 
 void SocketArrayTest::lowestFree()
 {
-    net::PendingConnections registry;
-    SocketArray Socket(registry);
+    net::SocketContext context;
+    SocketArray Socket(context);
     QCOMPARE(Socket.lowestFree(), qint16(1));
     for (qint16 i : {1, 2, 3})
         Socket.Load(i);
@@ -286,8 +286,8 @@ void SocketArrayTest::portInUse()
 {
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::Any, 0));
-    net::PendingConnections registry;
-    SocketArray Socket(registry);
+    net::SocketContext context;
+    SocketArray Socket(context);
     Socket(0).setLocalPort(taken.serverPort());
     try {
         Socket(0).Listen();
