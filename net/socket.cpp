@@ -115,9 +115,42 @@ void Socket::Connect()
                               .arg(host));
 
     attach(new QTcpSocket(this));
-    m_state = QHostAddress(host).isNull() ? state::kResolvingHost : state::kConnecting;
+    if (const QHostAddress address(host); !address.isNull()) {
+        onResolved({address});
+        return;
+    }
+    if (isLoopbackName(host)) {
+        onResolved(loopbackAddresses());
+        return;
+    }
+    m_state = state::kResolvingHost;
     InCall call(m_inCall);
-    m_socket->connectToHost(host, quint16(m_remotePort));
+    m_lookup->lookUp(host, this,
+                     [this, generation = m_generation](const QList<QHostAddress>& found) {
+                         // Nothing for an attempt that was closed or replaced meanwhile.
+                         if (generation == m_generation)
+                             onResolved(found);
+                     });
+}
+
+void Socket::onResolved(const QList<QHostAddress>& addresses)
+{
+    if (addresses.isEmpty()) {
+        m_state = state::kError;
+        const SocketFailure failure =
+            socketFailure(QAbstractSocket::HostNotFoundError, target(), {});
+        raise([this, failure] { emit Error(failure.number, failure.description); });
+        return;
+    }
+    m_addresses = addresses;
+    connectNext();
+}
+
+void Socket::connectNext()
+{
+    m_state = state::kConnecting;
+    InCall call(m_inCall);
+    m_socket->connectToHost(m_addresses.takeFirst(), quint16(m_remotePort));
 }
 
 void Socket::Listen()
@@ -187,6 +220,7 @@ void Socket::Close()
         m_server = nullptr;
     }
     release();
+    m_addresses.clear();
     m_state = state::kClosed;
 }
 
@@ -247,10 +281,6 @@ void Socket::attach(QTcpSocket* socket)
     // one handler hold the thread for long; the rest waits in the system.
     socket->setReadBufferSize(kArrivalLimit);
     m_wasConnected = false;
-    connect(socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
-        if (s == QAbstractSocket::ConnectingState && m_state == state::kResolvingHost)
-            m_state = state::kConnecting;
-    });
     connect(socket, &QAbstractSocket::connected, this, &Socket::onConnected);
     connect(socket, &QIODevice::readyRead, this, &Socket::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, &Socket::onBytesWritten);
@@ -326,6 +356,13 @@ void Socket::onSocketError()
     // The peer's hang-up is not an error: Closed follows.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
+    // An address that does not answer: the host may have another.
+    if (!m_wasConnected && !m_addresses.isEmpty()) {
+        release();
+        attach(new QTcpSocket(this));
+        connectNext();
+        return;
+    }
     m_state = state::kError;
     const SocketFailure failure = socketFailure(error, target(), m_socket->errorString());
     raise([this, failure] { emit Error(failure.number, failure.description); });

@@ -28,6 +28,10 @@
 // ConnectionRequest runs), 4 resolving host, 6 connecting (a resolved host goes straight on,
 // 5 is never left standing), 7 connected, 8 the peer closed, 9 error (until Close()).
 //
+// Host names: an address literal and "localhost" (see isLoopbackName) connect at once, without
+// a lookup; any other name is looked up through the element's NameLookup (the system's resolver
+// unless setNameLookup gave another), and its addresses are tried in turn until one connects.
+//
 // Errors: a call that cannot be done throws PlatformError (numbers in common/error_numbers.h):
 // 40020 Connect/Listen/Accept when not closed, or setLocalPort while busy; 40006 SendData
 // without a connection; 40014 Accept of an unknown or vanished request; 380 a port out of
@@ -38,9 +42,12 @@
 // While many connections are busy, events may come a few turns of the event loop later
 // (see EventPacer); each element's events keep their order.
 
+#include "net/name_lookup.h"
 #include "net/socket_context.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -71,6 +78,8 @@ public:
     void setRemotePort(qint32 port);
     qint32 LocalPort() const { return m_localPort; }
     void setLocalPort(qint32 port);
+    // Where Connect looks host names up from now on; `lookup` outlives the element.
+    void setNameLookup(const NameLookup& lookup) { m_lookup = &lookup; }
 
     // Starts connecting to RemoteHost (blanks around it are ignored) on RemotePort.
     void Connect();
@@ -108,6 +117,9 @@ signals:
 
 private:
     void attach(QTcpSocket* socket);
+    void onResolved(const QList<QHostAddress>& addresses);
+    // Connects to the next address of m_addresses.
+    void connectNext();
     void release();
     void onConnected();
     void onReadyRead();
@@ -125,6 +137,8 @@ private:
     QString target() const;
 
     SocketContext& m_context;
+    const NameLookup* m_lookup = &systemNameLookup();
+    QList<QHostAddress> m_addresses;  // those of the remote host still to try
     QTcpSocket* m_socket = nullptr;
     Listener* m_server = nullptr;
     qint16 m_state = state::kClosed;

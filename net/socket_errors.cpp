@@ -22,11 +22,8 @@ SocketFailure socketFailure(QAbstractSocket::SocketError error, const QString& w
     case QAbstractSocket::SocketAddressNotAvailableError:
         return {kErrAddressNotAvailable, QStringLiteral("Address not available: %1").arg(where)};
     case QAbstractSocket::NetworkError:
-        // Qt files a connect that timed out in the system under the network errors.
-        if (!detail.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-            return {kErrNetworkUnreachable,
-                    QStringLiteral("Network error with %1: %2").arg(where, detail)};
-        [[fallthrough]];
+        return {kErrNetworkUnreachable,
+                QStringLiteral("Network error with %1: %2").arg(where, detail)};
     case QAbstractSocket::SocketTimeoutError:
         return {kErrTimedOut, QStringLiteral("Connection to %1 timed out").arg(where)};
     default:

@@ -4,6 +4,7 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_lookup.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -222,14 +223,16 @@ void ClientTabTest::failedAttemptTurnsTheLightRed_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("refusedPort");
     QTest::newRow("refused") << "127.0.0.1" << true;
-    QTest::newRow("host not found") << "no-such-host.invalid" << false;
+    QTest::newRow("host not found") << "no-such-host.test" << false;
 }
 
 void ClientTabTest::failedAttemptTurnsTheLightRed()
 {
     QFETCH(QString, host);
     QFETCH(bool, refusedPort);
+    test::ScriptedLookup lookup;  // knows no name
     Client c;
+    c.winsock().setNameLookup(lookup);
     c.connectTo(host, QString::number(refusedPort ? test::closedPort() : 4242));
     QCOMPARE(c.lights(), QStringLiteral("010"));
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("001"), 15000);

@@ -2,6 +2,7 @@
 #include "net/socket_errors.h"
 #include "tests/support/checks.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/scripted_lookup.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -76,6 +77,7 @@ private slots:
     void closeSendsWhatIsQueued();
     void failedAttemptRaisesError_data();
     void failedAttemptRaisesError();
+    void closeDuringAttemptSilencesIt_data();
     void closeDuringAttemptSilencesIt();
     void refusedCalls_data();
     void refusedCalls();
@@ -95,17 +97,34 @@ void TestSocket::connectsThroughItsStates_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<qint16>("firstState");
-    QTest::newRow("dotted") << "127.0.0.1" << state::kConnecting;
-    QTest::newRow("blanks around") << " 127.0.0.1  " << state::kConnecting;
-    QTest::newRow("host name") << "localhost" << state::kResolvingHost;
+    QTest::addColumn<QStringList>("lookedUp");
+    const QStringList none;
+    // Addresses and the loopback names are known without asking anyone.
+    QTest::newRow("dotted") << "127.0.0.1" << state::kConnecting << none;
+    QTest::newRow("blanks around") << " 127.0.0.1  " << state::kConnecting << none;
+    QTest::newRow("IPv4 as IPv6") << "::ffff:127.0.0.1" << state::kConnecting << none;
+    QTest::newRow("localhost") << "localhost" << state::kConnecting << none;
+    QTest::newRow("localhost, other case, final dot") << "LocalHost." << state::kConnecting << none;
+    QTest::newRow("under localhost") << "peer.localhost" << state::kConnecting << none;
+    QTest::newRow("host name") << "peer.test" << state::kResolvingHost
+                               << QStringList{QStringLiteral("peer.test")};
+    // The first address refuses (nobody listens on 127.0.0.2): the next one is tried.
+    QTest::newRow("second address answers")
+        << "two.test" << state::kResolvingHost << QStringList{QStringLiteral("two.test")};
 }
 
 void TestSocket::connectsThroughItsStates()
 {
     QFETCH(QString, host);
     QFETCH(qint16, firstState);
+    QFETCH(QStringList, lookedUp);
     LoopbackPeer peer;
+    test::ScriptedLookup lookup;
+    lookup.names.insert(QStringLiteral("peer.test"), {QHostAddress(QHostAddress::LocalHost)});
+    lookup.names.insert(QStringLiteral("two.test"), {QHostAddress(QStringLiteral("127.0.0.2")),
+                                                     QHostAddress(QHostAddress::LocalHost)});
     Socket socket(m_context);
+    socket.setNameLookup(lookup);
     QCOMPARE(socket.State(), state::kClosed);
     socket.setRemoteHost(host);
     socket.setRemotePort(peer.port());
@@ -114,6 +133,7 @@ void TestSocket::connectsThroughItsStates()
 
     socket.Connect();
     QCOMPARE(socket.State(), firstState);
+    QCOMPARE(lookup.asked, lookedUp);
     QCOMPARE(connected.count(), 0);  // nothing is raised from inside the call
     QVERIFY(connected.wait(kWait));
     QCOMPARE(socket.State(), state::kConnected);
@@ -291,7 +311,8 @@ void TestSocket::failedAttemptRaisesError_data()
     QTest::addColumn<bool>("refusedPort");
     QTest::addColumn<int>("number");
     QTest::newRow("refused") << "127.0.0.1" << true << kErrConnectionRefused;
-    QTest::newRow("host not found") << "no-such-host.invalid" << false << kErrHostNotFound;
+    QTest::newRow("host not found") << "no-such-host.test" << false << kErrHostNotFound;
+    QTest::newRow("every address refuses") << "closed.test" << true << kErrConnectionRefused;
 }
 
 void TestSocket::failedAttemptRaisesError()
@@ -300,7 +321,11 @@ void TestSocket::failedAttemptRaisesError()
     QFETCH(bool, refusedPort);
     QFETCH(int, number);
     const quint16 port = refusedPort ? test::closedPort() : 4242;
+    test::ScriptedLookup lookup;  // knows no-such-host.test not
+    lookup.names.insert(QStringLiteral("closed.test"), {QHostAddress(QStringLiteral("127.0.0.2")),
+                                                        QHostAddress(QHostAddress::LocalHost)});
     Socket socket(m_context);
+    socket.setNameLookup(lookup);
     socket.setRemoteHost(host);
     socket.setRemotePort(port);
     QSignalSpy error(&socket, &Socket::Error);
@@ -329,10 +354,21 @@ void TestSocket::failedAttemptRaisesError()
     QCOMPARE(error.count(), 1);
 }
 
+void TestSocket::closeDuringAttemptSilencesIt_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("connecting") << "127.0.0.1";
+    QTest::newRow("looking the name up") << "peer.test";
+}
+
 void TestSocket::closeDuringAttemptSilencesIt()
 {
+    QFETCH(QString, host);
+    test::ScriptedLookup lookup;
+    lookup.names.insert(QStringLiteral("peer.test"), {QHostAddress(QHostAddress::LocalHost)});
     Socket socket(m_context);
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setNameLookup(lookup);
+    socket.setRemoteHost(host);
     socket.setRemotePort(test::closedPort());
     QSignalSpy error(&socket, &Socket::Error);
     socket.Connect();
@@ -580,9 +616,13 @@ void TestSocket::failuresGetTheControlsNumbers_data()
                              << kErrConnectionRefused;
     QTest::newRow("no such host") << QAbstractSocket::HostNotFoundError << "Host not found"
                                   << kErrHostNotFound;
-    // A connect the system gave up on comes from Qt as a network error.
-    QTest::newRow("system timeout")
-        << QAbstractSocket::NetworkError << "Connection timed out" << kErrTimedOut;
+    // The number follows Qt's error code, whatever language its text is in.
+    QTest::newRow("timed out") << QAbstractSocket::SocketTimeoutError << "Zeitüberschreitung"
+                               << kErrTimedOut;
+    QTest::newRow("timed out, no text")
+        << QAbstractSocket::SocketTimeoutError << "" << kErrTimedOut;
+    QTest::newRow("network error that reads like a time-out")
+        << QAbstractSocket::NetworkError << "Connection timed out" << kErrNetworkUnreachable;
     QTest::newRow("unreachable") << QAbstractSocket::NetworkError << "Network unreachable"
                                  << kErrNetworkUnreachable;
     QTest::newRow("anything else")
