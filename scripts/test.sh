@@ -10,6 +10,8 @@ bash scripts/deps.sh test
 
 # One house style: fail on any tracked source that clang-format would change.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# No layer includes a header of a layer above it.
+bash scripts/check_layers.sh
 
 jobs=$(nproc)
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
