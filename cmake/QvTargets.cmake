@@ -29,15 +29,58 @@ if(QV_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp")
 endif()
 
-# A layer library: qv_library(<name> SOURCES ... LIBS ...)
+# The system's names for OS-layer files, most particular first: a layer
+# piece <what> of a subsystem is os_<what>_<name>.cpp for the first name that
+# has a file, else the portable os_<what>_other.cpp.
+if(WIN32)
+  set(QV_OS_NAMES windows)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(QV_OS_NAMES linux posix)
+elseif(UNIX)
+  set(QV_OS_NAMES posix)
+else()
+  set(QV_OS_NAMES)
+endif()
+
+# Adds to <target> the OS-layer file of each piece named, from the folder of
+# the calling CMakeLists.txt. Where that is not the portable fallback, the
+# fallback is built as well, in an object library of its own that nothing
+# links, so that it keeps compiling. qv_os_layer(<target> PIECES ... LIBS ...)
+function(qv_os_layer target)
+  cmake_parse_arguments(QV "" "" "PIECES;LIBS" ${ARGN})
+  foreach(what IN LISTS QV_PIECES)
+    set(chosen os_${what}_other.cpp)
+    foreach(system IN LISTS QV_OS_NAMES)
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/os_${what}_${system}.cpp)
+        set(chosen os_${what}_${system}.cpp)
+        break()
+      endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${chosen})
+    if(NOT chosen STREQUAL "os_${what}_other.cpp")
+      set(fallback ${target}_os_${what}_other)
+      add_library(${fallback} OBJECT os_${what}_other.cpp)
+      target_include_directories(${fallback} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
+      target_compile_definitions(${fallback} PRIVATE QT_NO_CAST_FROM_ASCII)
+      qv_target_defaults(${fallback})
+    endif()
+  endforeach()
+endfunction()
+
+# A layer library: qv_library(<name> SOURCES ... [OS <piece>...] LIBS ...),
+# with the OS-layer file of each piece chosen by qv_os_layer.
 function(qv_library name)
-  cmake_parse_arguments(QV "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(QV "" "" "SOURCES;OS;LIBS" ${ARGN})
   qt_add_library(${name} STATIC ${QV_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_LIBS})
   # Every text from a char array says its encoding.
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
   qv_target_defaults(${name})
+  if(QV_OS)
+    qv_os_layer(${name} PIECES ${QV_OS} LIBS ${QV_LIBS})
+  endif()
 endfunction()
 
 # A QtTest executable registered with CTest, run on the offscreen platform.

@@ -3,6 +3,7 @@
 #include "net/event_pacer.h"
 #include "net/listener.h"
 #include "net/local_host.h"
+#include "net/os_send.h"
 #include "net/socket_errors.h"
 
 #include <QHostAddress>
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <limits>
-
-#include <sys/socket.h>
 
 namespace qv::net {
 
@@ -250,8 +249,7 @@ void Socket::SendData(const QString& data)
     // write notifier in the event loop.
     qint64 sent = 0;
     if (m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() != -1)
-        sent = std::max<qint64>(0, ::send(int(m_socket->socketDescriptor()), bytes.constData(),
-                                          std::size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT));
+        sent = sendDirect(m_socket->socketDescriptor(), bytes.constData(), bytes.size());
     if (sent == bytes.size()) {
         completeSend();
         return;

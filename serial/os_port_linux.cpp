@@ -110,7 +110,7 @@ bool controlsPty(int processDir, const char* fd, int index)
 
 }  // namespace
 
-LineStatus readLineStatus(qintptr handle)
+LineStatus readLineStatus(PortHandle handle)
 {
     LineStatus status;
     const int fd = int(handle);
@@ -134,7 +134,7 @@ LineStatus readLineStatus(qintptr handle)
     return status;
 }
 
-FramingReadback readFraming(qintptr handle)
+FramingReadback readFraming(PortHandle handle)
 {
     termios2 t{};
     if (::ioctl(int(handle), TCGETS2, &t) != 0)
@@ -148,7 +148,7 @@ FramingReadback readFraming(qintptr handle)
     return {framing, QString()};
 }
 
-QString addXonXoff(qintptr handle)
+QString addXonXoff(PortHandle handle)
 {
     const int fd = int(handle);
     termios2 t{};
@@ -220,6 +220,21 @@ std::optional<DeviceHolder> otherHolder(const QString& device)
             return holder;
     }
     return std::nullopt;
+}
+
+QString systemDevice(int port)
+{
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+bool portsMayBeLinked()
+{
+    return true;
+}
+
+bool knownMissing(const QString& device)
+{
+    return !QFileInfo::exists(device);
 }
 
 }  // namespace qv::serial

@@ -4,17 +4,17 @@
 
 namespace qv::serial {
 
-LineStatus readLineStatus(qintptr)
+LineStatus readLineStatus(PortHandle)
 {
     return {};
 }
 
-FramingReadback readFraming(qintptr)
+FramingReadback readFraming(PortHandle)
 {
     return {};
 }
 
-QString addXonXoff(qintptr)
+QString addXonXoff(PortHandle)
 {
     return QStringLiteral("this system cannot combine RTS/CTS with XON/XOFF");
 }
@@ -22,6 +22,24 @@ QString addXonXoff(qintptr)
 std::optional<DeviceHolder> otherHolder(const QString&)
 {
     return std::nullopt;
+}
+
+// No name of the system's own is known here: a port is reached through a
+// link in the program folder, else by its name.
+QString systemDevice(int port)
+{
+    return QStringLiteral("COM%1").arg(port);
+}
+
+bool portsMayBeLinked()
+{
+    return true;
+}
+
+// Qt tells when it opens.
+bool knownMissing(const QString&)
+{
+    return false;
 }
 
 }  // namespace qv::serial

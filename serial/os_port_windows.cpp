@@ -64,7 +64,7 @@ std::optional<Handshake> handshakeOf(const DCB& dcb)
 
 // The modem lines only: Windows keeps no running counts, and its comm error
 // flags are Qt's to clear.
-LineStatus readLineStatus(qintptr handle)
+LineStatus readLineStatus(PortHandle handle)
 {
     DWORD bits = 0;
     if (!GetCommModemStatus(HANDLE(handle), &bits))
@@ -74,7 +74,7 @@ LineStatus readLineStatus(qintptr handle)
             std::nullopt};
 }
 
-FramingReadback readFraming(qintptr handle)
+FramingReadback readFraming(PortHandle handle)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -88,7 +88,7 @@ FramingReadback readFraming(qintptr handle)
     return {framing, QString()};
 }
 
-QString addXonXoff(qintptr handle)
+QString addXonXoff(PortHandle handle)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -115,6 +115,23 @@ QString addXonXoff(qintptr handle)
 std::optional<DeviceHolder> otherHolder(const QString&)
 {
     return std::nullopt;
+}
+
+// The device namespace's name, which reaches COM10 and beyond as well.
+QString systemDevice(int port)
+{
+    return QStringLiteral("\\\\.\\COM%1").arg(port);
+}
+
+bool portsMayBeLinked()
+{
+    return false;
+}
+
+// A missing port fails to open, and Qt reports it as not found.
+bool knownMissing(const QString&)
+{
+    return false;
 }
 
 }  // namespace qv::serial

@@ -1,5 +1,7 @@
 #include "serial/port_names.h"
 
+#include "serial/os_port.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,10 +14,8 @@ QString portName(int port)
 
 QString deviceForPort(const QString& programFolder, int port)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(programFolder);
-    return portName(port);
-#else
+    if (!portsMayBeLinked())
+        return systemDevice(port);
     const QFileInfo link(QDir(programFolder).filePath(QStringLiteral("ports/") + portName(port)));
     if (link.isSymLink()) {
         // The device itself, so that the lock that marks a port busy is the
@@ -26,8 +26,7 @@ QString deviceForPort(const QString& programFolder, int port)
     }
     if (link.exists())
         return link.absoluteFilePath();
-    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-#endif
+    return systemDevice(port);
 }
 
 }  // namespace qv::serial

@@ -4,8 +4,6 @@
 #include "serial/line_settings.h"
 #include "serial/os_port.h"
 
-#include <QFileInfo>
-
 namespace qv::serial {
 
 namespace {
@@ -101,13 +99,11 @@ void QtSerialBackend::startFresh()
 
 void QtSerialBackend::open(const PortConfig& config)
 {
-#ifndef Q_OS_WIN
-    // Checked first: Qt's busy lock is taken before it looks at the device,
-    // so a missing device could otherwise read as busy.
-    if (!QFileInfo::exists(config.device))
+    // Checked first: on some systems Qt's busy lock is taken before it looks
+    // at the device, so a missing device could otherwise read as busy.
+    if (knownMissing(config.device))
         throw commError(kErrPortNotFound,
                         QStringLiteral("The port %1 does not exist").arg(describe(config)));
-#endif
     // A program that opened the device without taking its lock file.
     if (const auto holder = otherHolder(config.device))
         throw commError(kErrPortInUse,

@@ -2,7 +2,8 @@
 
 namespace qv::app {
 
-// Windows sets no per-process limit of open sockets.
+// Systems that set no per-process limit of open files, Windows among them:
+// nothing to raise.
 qint64 raiseOpenFileLimit()
 {
     return -1;
