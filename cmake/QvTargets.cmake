@@ -62,7 +62,8 @@ function(qv_os_layer target)
       add_library(${fallback} OBJECT os_${what}_other.cpp)
       target_include_directories(${fallback} PRIVATE ${PROJECT_SOURCE_DIR})
       target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
-      target_compile_definitions(${fallback} PRIVATE QT_NO_CAST_FROM_ASCII)
+      target_compile_definitions(${fallback} PRIVATE
+        $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
       qv_target_defaults(${fallback})
     endif()
   endforeach()
@@ -83,6 +84,13 @@ function(qv_library name)
   endif()
 endfunction()
 
+# Through an emulator (Wine) a test may take several times as long.
+if(CMAKE_CROSSCOMPILING)
+  set(QV_TEST_TIMEOUT 900)
+else()
+  set(QV_TEST_TIMEOUT 300)
+endif()
+
 # A QtTest executable registered with CTest, run on the offscreen platform.
 # qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...])
 function(qv_add_test name)
@@ -93,7 +101,7 @@ function(qv_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${QV_TEST_ENV};${QV_ENV}"
-    TIMEOUT 300)
+    TIMEOUT ${QV_TEST_TIMEOUT})
 endfunction()
 
 # A libFuzzer target: qv_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)

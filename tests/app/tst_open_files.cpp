@@ -1,4 +1,5 @@
 #include "app/open_files.h"
+#include "tests/support/system.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,6 +34,8 @@ class OpenFilesTest : public QObject {
 private slots:
     void raisedToTheHardLimit()
     {
+        if (!qv::test::hasDescriptorLimit())
+            QSKIP("this system sets no per-process limit of open files to raise");
         const auto before = limits();
         if (before.first.isEmpty())
             QSKIP("no /proc/self/limits here");
@@ -45,7 +48,8 @@ private slots:
     void holdsMoreConnectionsThanTheOldLimit()
     {
         const qint64 limit = qv::app::raiseOpenFileLimit();
-        if (limit < 1200)
+        // -1: no limit at all.
+        if (limit != -1 && limit < 1200)
             QSKIP("the hard limit is too low to show it");
         QTcpServer server;
         server.setMaxPendingConnections(1000);

@@ -60,8 +60,8 @@ private:
 
 void PrintingTest::initTestCase()
 {
-    if (!qv::test::PrivateSpooler::cupsdInstalled())
-        QSKIP("cupsd is not installed (package cups-daemon); scripts/deps.sh test installs it");
+    if (const QString why = qv::test::PrivateSpooler::whyUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     QVERIFY2(m_spooler.start(), qPrintable(m_spooler.errorText()));
 }
 

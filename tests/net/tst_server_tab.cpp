@@ -6,6 +6,7 @@
 #include "tests/support/loopback_client.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/system.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -16,12 +17,6 @@
 
 #include <memory>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
-#include <sys/socket.h>
-#endif
 
 using namespace qv;
 using qv::app::RS232;
@@ -126,17 +121,6 @@ struct Server : test::ProgramFolder {
         return texts;
     }
 };
-
-// The client stops sending and keeps reading (a half close), as a client
-// that pipes one request into the connection does.
-void stopSending(QTcpSocket& socket)
-{
-#ifdef Q_OS_WIN
-    ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND);
-#else
-    ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
-#endif
-}
 
 void addBudgetRows()
 {
@@ -511,7 +495,7 @@ void ServerTabTest::peerThatStopsSendingGetsItsReply()
     for (LoopbackClient* client : peers) {
         client->send("hello");
         QVERIFY(client->socket().flush());
-        stopSending(client->socket());
+        QVERIFY(test::stopSending(client->socket()));
     }
     for (LoopbackClient* client : peers) {
         QVERIFY(client->waitDisconnected());

@@ -3,6 +3,7 @@
 #include "net/socket_array.h"
 #include "net/socket_errors.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/system.h"
 
 #include <QFile>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <set>
@@ -329,6 +329,8 @@ void SocketArrayTest::peerGoneInTheMiddleOfAReply()
 // descriptors are free again.
 void SocketArrayTest::outOfDescriptorsGoesOnServing()
 {
+    if (!test::hasDescriptorLimit())
+        QSKIP("this system sets no per-process limit of descriptors to run out of");
     Listening l;
     LoopbackClient served(l.port());
     QVERIFY(l.acceptNext(0));
@@ -345,9 +347,9 @@ void SocketArrayTest::outOfDescriptorsGoesOnServing()
     LoopbackClient waiting(l.port());
     QVERIFY(waiting.waitConnected());  // the system completes it in the backlog
 
-    const std::clock_t cpuBefore = std::clock();
+    const double cpuBefore = test::processCpuMs();
     QTest::qWait(500);
-    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const double cpuMs = test::processCpuMs() - cpuBefore;
     QCOMPARE(l.requests.size(), 1);
     QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms of CPU in 500 ms").arg(cpuMs)));
 

@@ -1,11 +1,13 @@
 #include "serial/comm.h"
 #include "serial/comm_errors.h"
 #include "serial/line_settings.h"
+#include "serial/os_port.h"
 #include "serial/port_names.h"
 #include "serial/qt_backend.h"
 #include "tests/support/checks.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_serial.h"
+#include "tests/support/system.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -18,9 +20,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/resource.h>
 
 using namespace qv;
 using namespace qv::serial;
@@ -66,14 +65,6 @@ QStringList state(const Comm& comm)
             QString::number(comm.DTREnable()),
             QString::number(comm.Handshaking()),
             QString::number(comm.PortOpen())};
-}
-
-double cpuMs()
-{
-    rusage use{};
-    ::getrusage(RUSAGE_SELF, &use);
-    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
-           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
 }
 
 // Writes `data` on the instrument's side in pieces the pseudo-terminal takes
@@ -270,6 +261,22 @@ void TestComm::deviceForPort()
     QVERIFY(folder.isValid());
     PtyPair pty;
     QVERIFY(pty.isValid());
+
+    if (!serial::portsMayBeLinked()) {
+        // The system's own names, whatever the program folder holds.
+        QVERIFY(qv::test::linkPort(folder.path(), 3, pty.slaveName()));
+        QCOMPARE(serial::deviceForPort(folder.path(), 3), QStringLiteral("\\\\.\\COM3"));
+        QCOMPARE(serial::deviceForPort(folder.path(), 12), QStringLiteral("\\\\.\\COM12"));
+        const int port = qv::test::attachAsPort(folder.path(), pty);
+        Comm comm(std::make_unique<QtSerialBackend>(),
+                  [&](int n) { return serial::deviceForPort(folder.path(), n); });
+        comm.setCommPort(qint16(port));
+        comm.setPortOpen(true);
+        comm.setOutput(QStringLiteral("AT\r"));
+        QByteArray got;
+        QTRY_COMPARE_WITH_TIMEOUT((got += pty.readAvailable()), QByteArray("AT\r"), kWait);
+        return;
+    }
 
     // Through a chain of links, the device itself.
     const QString hop = folder.filePath(QStringLiteral("hop"));
@@ -546,6 +553,9 @@ void TestComm::deviceLostWhileOpen()
     QFETCH(QByteArray, waiting);
     const qint16 size = qint16(waiting.size());
 
+    if (!PtyPair::isPseudoTerminal())
+        QSKIP("a COM port pair cannot be unplugged from inside the test: its device stays "
+              "when the far end closes");
     OnPty f;
     f.readOnReceive = false;
     f.open(1);
@@ -568,9 +578,9 @@ void TestComm::deviceLostWhileOpen()
 
     // The gone device neither raises more nor keeps the process busy.
     const qsizetype events = f.events.size();
-    const double cpuBefore = cpuMs();
+    const double cpuBefore = test::processCpuMs();
     QTest::qWait(500);
-    const double cpuSpent = cpuMs() - cpuBefore;
+    const double cpuSpent = test::processCpuMs() - cpuBefore;
     QVERIFY2(cpuSpent < 150, qPrintable(QStringLiteral("%1 ms of CPU").arg(cpuSpent)));
     QCOMPARE(f.events.size(), events);
 
@@ -633,6 +643,8 @@ void TestComm::runsExactlyWhatWasAsked()
     QFETCH(QString, runs);
     QFETCH(QString, refused);
 
+    if (refused.isEmpty() && !PtyPair::isPseudoTerminal())
+        QSKIP("what the device runs is read from its termios, on Linux only");
     OnPty f;
     const QByteArray before = f.pty.rawSettings();
     f.comm.setSettings(settings);
@@ -654,8 +666,9 @@ void TestComm::runsExactlyWhatWasAsked()
     f.comm.setSettings(QStringLiteral("9600,N,8,1"));
     f.comm.setHandshaking(0);
     f.open(1);
-    QCOMPARE(f.pty.settings(), QStringLiteral("speed 9600 cs8 -parenb -parodd -cmspar -cstopb "
-                                              "-crtscts -ixon -ixoff -ixany"));
+    if (PtyPair::isPseudoTerminal())
+        QCOMPARE(f.pty.settings(), QStringLiteral("speed 9600 cs8 -parenb -parodd -cmspar -cstopb "
+                                                  "-crtscts -ixon -ixoff -ixany"));
     f.comm.setOutput(QStringLiteral("ok"));
     QCOMPARE(f.sent(2), QByteArray("ok"));
 }
@@ -753,17 +766,14 @@ void TestComm::heldByAnotherProgram()
     QFETCH(bool, farEndToo);
     QFETCH(bool, opens);
 
+    if (!PtyPair::isPseudoTerminal())
+        QSKIP("the search for another holder of a device reads Linux's /proc; Windows "
+              "opens a COM port for one program alone");
     OnPty f;
     // A plain program that has the device open, without a lock file; one
     // that holds both ends is the far side (as socat holds its pty pairs).
     QProcess holder;
-    const int master = f.pty.masterFd(), slave = f.pty.slaveFd();
-    holder.setChildProcessModifier([=] {
-        ::fcntl(slave, F_SETFD, 0);
-        if (farEndToo)
-            ::fcntl(master, F_SETFD, 0);
-    });
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(test::startHolder(holder, f.pty, farEndToo));
     QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QProcess::Running, kWait);
 
     const auto error = refusal([&] { f.open(1); });

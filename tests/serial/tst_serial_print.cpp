@@ -33,8 +33,8 @@ private:
 
 void SerialPrintTest::initTestCase()
 {
-    if (!test::PrivateSpooler::cupsdInstalled())
-        QSKIP("cupsd is not installed");
+    if (const QString why = test::PrivateSpooler::whyUnavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     QVERIFY2(m_spooler.start(), qPrintable(m_spooler.errorText()));
     m_window = std::make_unique<app::RS232>(m_folder.services());
     QVERIFY(m_window->Form_Load());

@@ -2,6 +2,7 @@
 
 #include "common/log_line.h"
 #include "serial/comm_errors.h"
+#include "serial/os_port.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_dialogs.h"
@@ -26,11 +27,13 @@ using qv::app::RS232;
 namespace {
 
 // The program in a temp folder with the numbered test language, loaded and
-// activated; the serial device is a real pty linked as COM1, or a scripted one.
+// activated; the serial device is a real pty linked as COM1 (on Windows the
+// COM port of a null-modem pair, typed into the port box), or a scripted one.
 struct Terminal : test::ProgramFolder {
     test::PtyPair pty;
     test::ScriptedSerial* fake = nullptr;
     std::unique_ptr<RS232> window;
+    int port = 1;  // the port number that reaches the pty
 
     enum class Device { Pty, Scripted };
 
@@ -42,11 +45,13 @@ struct Terminal : test::ProgramFolder {
             fake = scripted.get();
             backend = std::move(scripted);
         } else {
-            test::linkPort(dir.path(), 1, pty.slaveName());
+            port = test::attachAsPort(dir.path(), pty);
         }
         window = std::make_unique<RS232>(services(), std::move(backend));
         window->Form_Load();
         window->Form_Activate();
+        if (port != 1)
+            window->serialControls().Text3->setText(QString::number(port));
     }
 
     serial::SerialTab& tab() { return window->serialTab(); }
@@ -192,7 +197,8 @@ void SerialTabTest::openFailures_data()
     QTest::addColumn<int>("storedPort");
 
     QTest::newRow("missing port") << "7" << "1" << "1024" << "N,8,1"
-        << box(QStringLiteral("The port COM7 (/dev/ttyS6) does not exist "), 8002) << 7;
+        << box(QStringLiteral("The port COM7 (%1) does not exist ").arg(serial::systemDevice(7)), 8002)
+        << 7;
     QTest::newRow("empty port") << "" << "1" << "1024" << "N,8,1"
         << box(QStringLiteral("Type mismatch"), 13) << 1;
     QTest::newRow("port not a number") << "x1" << "1" << "1024" << "N,8,1"
@@ -238,7 +244,7 @@ void SerialTabTest::openFailures()
     QVERIFY(!ser.Text2->visible());
 
     // The user corrects the setting and opens again.
-    ser.Text3->setText(QStringLiteral("1"));
+    ser.Text3->setText(QString::number(t.port));
     ser.txtNivel->setText(QStringLiteral("1"));
     ser.Buff->setText(QStringLiteral("1024"));
     ser.cbParam->setText(QStringLiteral("N,8,1"));
@@ -262,7 +268,7 @@ void SerialTabTest::openWritesTheSettings()
 
     const serial::PortConfig& config = *t.fake->opened;
     QCOMPARE(config.portName, QStringLiteral("COM3"));
-    QCOMPARE(config.device, QStringLiteral("/dev/ttyS2"));
+    QCOMPARE(config.device, serial::systemDevice(3));
     QCOMPARE(w.comm()->Settings(), QStringLiteral("115200,E,7,2"));
     QCOMPARE(config.line, (serial::LineSettings{115200, 'E', 7, serial::StopBits::Two}));
     QCOMPARE(w.comm()->InputLen(), 0);
@@ -300,6 +306,8 @@ QString openOutcome(Terminal& t, int baud, const QString& parameters, int handsh
 
 void SerialTabTest::openDependsOnlyOnWhatIsAsked()
 {
+    if (!test::PtyPair::isPseudoTerminal())
+        QSKIP("what the device runs is read from its termios, on Linux only");
     struct Choice {
         int baud;  // list entry: 0 is 150, 10 is 115200
         QString parameters;
@@ -736,6 +744,9 @@ void SerialTabTest::burstAbove32767BytesIsTakenWhole()
 
 void SerialTabTest::lostDeviceGivesOneReadError()
 {
+    if (!test::PtyPair::isPseudoTerminal())
+        QSKIP("a COM port pair cannot be unplugged from inside the test: its device stays "
+              "when the far end closes");
     Terminal t;
     RS232& w = *t.window;
     const serial::SerialControls& ser = w.serialControls();

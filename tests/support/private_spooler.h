@@ -27,8 +27,9 @@ public:
     PrivateSpooler(const PrivateSpooler&) = delete;
     PrivateSpooler& operator=(const PrivateSpooler&) = delete;
 
-    // Whether the cupsd program is installed.
-    static bool cupsdInstalled();
+    // Why no private scheduler can run here (cupsd missing, or no CUPS on
+    // this system); empty when it can.
+    static QString whyUnavailable();
 
     // Starts the scheduler, without any queue, and waits until it answers.
     bool start();

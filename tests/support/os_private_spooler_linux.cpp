@@ -50,9 +50,12 @@ PrivateSpooler::~PrivateSpooler()
     }
 }
 
-bool PrivateSpooler::cupsdInstalled()
+QString PrivateSpooler::whyUnavailable()
 {
-    return QFileInfo(cupsdPath).isExecutable();
+    return QFileInfo(cupsdPath).isExecutable()
+               ? QString()
+               : QStringLiteral("cupsd is not installed (package cups-daemon); scripts/deps.sh "
+                                "test installs it");
 }
 
 bool PrivateSpooler::fail(const QString& what)

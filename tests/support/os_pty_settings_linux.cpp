@@ -23,7 +23,7 @@ termios2 kernelSettings(int fd)
 
 QString PtyPair::settings() const
 {
-    const termios2 t = kernelSettings(m_slave);
+    const termios2 t = kernelSettings(int(m_slave));
     QStringList words{QStringLiteral("speed %1").arg(t.c_ospeed)};
     switch (t.c_cflag & CSIZE) {
     case CS5:
@@ -54,9 +54,14 @@ QString PtyPair::settings() const
     return words.join(u' ');
 }
 
+bool PtyPair::isPseudoTerminal()
+{
+    return true;
+}
+
 QByteArray PtyPair::rawSettings() const
 {
-    const termios2 t = kernelSettings(m_slave);
+    const termios2 t = kernelSettings(int(m_slave));
     return QByteArray(reinterpret_cast<const char*>(&t), sizeof t);
 }
 

@@ -1,0 +1,23 @@
+// Portable stand-ins: the clock's processor time, and no half close.
+#include "tests/support/system.h"
+
+#include <ctime>
+
+namespace qv::test {
+
+double processCpuMs()
+{
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+bool hasDescriptorLimit()
+{
+    return false;
+}
+
+bool stopSending(QTcpSocket&)
+{
+    return false;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,26 @@
+#include "tests/support/system.h"
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+namespace qv::test {
+
+double processCpuMs()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+bool hasDescriptorLimit()
+{
+    return true;
+}
+
+bool stopSending(QTcpSocket& socket)
+{
+    return ::shutdown(int(socket.socketDescriptor()), SHUT_WR) == 0;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,30 @@
+#include "tests/support/system.h"
+
+#include <winsock2.h>
+
+#include <windows.h>
+
+namespace qv::test {
+
+double processCpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return double(ticks(kernel) + ticks(user)) / 1e4;  // 100 ns ticks
+}
+
+bool hasDescriptorLimit()
+{
+    return false;
+}
+
+bool stopSending(QTcpSocket& socket)
+{
+    return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;
+}
+
+}  // namespace qv::test
