@@ -22,4 +22,11 @@ void closeDescriptor(qintptr descriptor);
 // False where accepting is left to Qt.
 bool acceptsOnItsOwn();
 
+// The most descriptors the process may hold open (its soft limit), or -1
+// where the system sets no such limit per process.
+qint64 descriptorLimit();
+// How many descriptors the process holds open now, or -1 where the system
+// cannot tell. It walks them: call it seldom.
+qint64 openDescriptorCount();
+
 }  // namespace qv::net

@@ -16,4 +16,14 @@ bool acceptsOnItsOwn()
     return false;
 }
 
+qint64 descriptorLimit()
+{
+    return -1;
+}
+
+qint64 openDescriptorCount()
+{
+    return -1;
+}
+
 }  // namespace qv::net

@@ -1,10 +1,13 @@
 #include "net/os_accept.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace qv::net {
 
@@ -44,6 +47,53 @@ void closeDescriptor(qintptr descriptor)
 bool acceptsOnItsOwn()
 {
     return true;
+}
+
+qint64 descriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    return qint64(limit.rlim_cur);
+}
+
+namespace {
+
+// The entries of the process's descriptor folder, less the folder's own
+// descriptor; -1 when there is no such folder or no descriptor to open it.
+qint64 countListed(const char* folder)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return -1;
+    qint64 count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(dir);
+    return count - 1;
+}
+
+}  // namespace
+
+qint64 openDescriptorCount()
+{
+    const qint64 limit = descriptorLimit();
+    for (const char* folder : {"/proc/self/fd", "/dev/fd"}) {
+        const qint64 count = countListed(folder);
+        if (count >= 0)
+            return count;
+        if (errno == EMFILE || errno == ENFILE)
+            return limit;  // not one is left to open the folder
+    }
+    // No folder lists them: ask each number below the limit.
+    if (limit < 0)
+        return -1;
+    qint64 count = 0;
+    for (int fd = 0; fd < int(std::min<qint64>(limit, 1 << 16)); ++fd)
+        count += ::fcntl(fd, F_GETFD) != -1;
+    return count;
 }
 
 }  // namespace qv::net

@@ -40,4 +40,15 @@ bool acceptsOnItsOwn()
     return true;
 }
 
+// Sockets have no per-process limit here.
+qint64 descriptorLimit()
+{
+    return -1;
+}
+
+qint64 openDescriptorCount()
+{
+    return -1;
+}
+
 }  // namespace qv::net

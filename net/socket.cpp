@@ -163,7 +163,7 @@ void Socket::Listen()
                           QStringLiteral("Cannot listen on %1: the socket is not closed (state %2)")
                               .arg(where)
                               .arg(m_state));
-    auto* server = new Listener(this);
+    auto* server = new Listener(m_context, this);
     if (!server->listenOn(quint16(m_localPort))) {
         const SocketFailure failure =
             socketFailure(server->serverError(), where, server->errorString());

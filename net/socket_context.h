@@ -1,17 +1,20 @@
 #pragma once
 
+#include "net/descriptor_reserve.h"
 #include "net/event_pacer.h"
 #include "net/pending_connections.h"
 
 namespace qv::net {
 
 // What the sockets of one thread share: the registry of connection requests
-// that wait for an element to accept them, and the pacer of their events.
+// that wait for an element to accept them, the pacer of their events, and
+// the reserve of descriptors that their listeners leave free.
 // Whoever makes the sockets owns one and keeps it until the last of them is
 // gone (the sockets hold a reference to it).
 struct SocketContext {
     PendingConnections requests;
     EventPacer pacer;
+    DescriptorReserve descriptors;
 };
 
 }  // namespace qv::net

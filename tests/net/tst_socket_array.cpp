@@ -5,13 +5,18 @@
 #include "tests/support/loopback_client.h"
 #include "tests/support/system.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -85,6 +90,7 @@ private slots:
     void portInUse();
     void peerGoneInTheMiddleOfAReply();
     void outOfDescriptorsGoesOnServing();
+    void burstsSpreadOverTurns();
 };
 
 void SocketArrayTest::requestAcceptAndTalk()
@@ -359,6 +365,64 @@ void SocketArrayTest::outOfDescriptorsGoesOnServing()
 
     taken.clear();
     QVERIFY(l.nextRequest(1) > 0);
+}
+
+// A burst of connection requests, then a burst of closes. With a budget of
+// nothing the pacer runs one event a turn: each request and each close comes
+// in a turn of its own, the requests in the order the clients came.
+void SocketArrayTest::burstsSpreadOverTurns()
+{
+    Listening l;
+    l.context.pacer.setBudget(0);
+    int turn = 0;
+    std::vector<int> requestTurns, closeTurns;
+    std::vector<quint16> acceptedPorts;
+    qint16 next = 1;
+    connect(&l.Socket, &SocketArray::ConnectionRequest, this, [&](qint16, qint32 id) {
+        requestTurns.push_back(turn);
+        l.Socket.Load(next);
+        l.Socket(next).Accept(id);
+        acceptedPorts.push_back(quint16(l.Socket(next).RemotePort()));
+        ++next;
+    });
+    connect(&l.Socket, &SocketArray::Closed, this, [&](qint16 index) {
+        closeTurns.push_back(turn);
+        l.Socket(index).Close();
+        l.Socket.Unload(index);
+    });
+    // One turn of the event loop at a time, each counted.
+    QTimer wake;
+    wake.start(5);
+    const auto turnsUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer spent;
+        spent.start();
+        while (!done() && spent.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ++turn;
+        }
+        return done();
+    };
+    const auto oneATurn = [](std::vector<int> turns) {
+        return std::adjacent_find(turns.begin(), turns.end()) == turns.end();
+    };
+
+    constexpr int kBurst = 8;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    std::vector<quint16> clientPorts;
+    for (int i = 0; i < kBurst; ++i) {
+        clients.push_back(test::connectedNow(l.port()));
+        QVERIFY(clients.back());
+        clientPorts.push_back(clients.back()->localPort());
+    }
+    QVERIFY(turnsUntil([&] { return requestTurns.size() == kBurst; }));
+    QCOMPARE(acceptedPorts, clientPorts);
+    QVERIFY(oneATurn(requestTurns));
+
+    for (auto& client : clients)
+        client->abort();
+    QVERIFY(turnsUntil([&] { return closeTurns.size() == kBurst; }));
+    QVERIFY(oneATurn(closeTurns));
+    QCOMPARE(l.Socket.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(SocketArrayTest)

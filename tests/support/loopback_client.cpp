@@ -15,6 +15,16 @@ LoopbackClient::LoopbackClient(quint16 port, QObject* parent) : QObject(parent)
     m_socket.connectToHost(QHostAddress::LocalHost, port);
 }
 
+std::unique_ptr<QTcpSocket> connectedNow(quint16 port)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, port);
+    // Waits on this socket alone; nothing else of the thread runs meanwhile.
+    if (!client->waitForConnected(5000))
+        return nullptr;
+    return client;
+}
+
 bool LoopbackClient::waitConnected(int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; },

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTcpSocket>
 
+#include <memory>
 #include <utility>
 
 namespace qv::test {
@@ -35,5 +36,11 @@ private:
     QByteArray m_received;
     bool m_disconnected = false;
 };
+
+// A client connected to 127.0.0.1:`port` by the time this returns, without
+// a turn of the event loop: the system completes the connection in the
+// listener's queue, and a server of this thread sees it only once the event
+// loop runs. Null when the connection failed.
+std::unique_ptr<QTcpSocket> connectedNow(quint16 port);
 
 }  // namespace qv::test
