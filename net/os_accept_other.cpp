@@ -2,7 +2,10 @@
 
 namespace qv::net {
 
-// Qt's own accepting serves here.
+// Qt's own accepting serves here. So it does on Windows: Qt's event
+// dispatcher there keeps one read notifier per socket, and a paused
+// QTcpServer keeps its own registered, so the listener cannot watch the
+// socket itself. Windows sets no per-process limit of sockets to run into.
 AcceptResult acceptConnection(qintptr)
 {
     return {AcceptResult::Kind::Failed};

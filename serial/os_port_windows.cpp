@@ -47,9 +47,24 @@ StopBits stopBitsOf(const DCB& dcb)
     }
 }
 
+// Wine's serial driver runs RTS/CTS as the Linux kernel's crtscts, which
+// paces both ways, but reads it back as CTS output flow with RTS held up.
+bool underWine()
+{
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// A driver keeps the handshake it was given: RTS/CTS reads back as CTS
+// output flow with RTS_CONTROL_HANDSHAKE. Under Wine RTS_CONTROL_ENABLE with
+// CTS output flow is the same RTS/CTS; elsewhere it is half of it, and so a
+// flow control of another kind.
 std::optional<Handshake> handshakeOf(const DCB& dcb)
 {
-    const bool ctsOut = dcb.fOutxCtsFlow, rtsIn = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE;
+    const bool ctsOut = dcb.fOutxCtsFlow;
+    const bool rtsIn = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ||
+                       (ctsOut && underWine() && dcb.fRtsControl == RTS_CONTROL_ENABLE);
     const bool xonOut = dcb.fOutX, xonIn = dcb.fInX;
     const bool chars = dcb.XonChar == kXon && dcb.XoffChar == kXoff;
     const bool dsrDtr = dcb.fOutxDsrFlow || dcb.fDtrControl == DTR_CONTROL_HANDSHAKE;
