@@ -23,6 +23,10 @@ endfunction()
 # The environment of every test: the offscreen platform, and under the
 # sanitizers their options, with the suppressions that tests/*.supp explain.
 set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
+if(CMAKE_CROSSCOMPILING)
+  # The report of a QtTest program comes through the emulator's file.
+  list(APPEND QV_TEST_ENV "QV_QTEST_LOG=1")
+endif()
 if(QV_SANITIZE)
   list(APPEND QV_TEST_ENV
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"

@@ -9,6 +9,7 @@
 #include "tests/support/scripted_serial.h"
 #include "tests/support/system.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -264,7 +265,10 @@ void TestComm::deviceForPort()
 
     if (!serial::portsMayBeLinked()) {
         // The system's own names, whatever the program folder holds.
-        QVERIFY(qv::test::linkPort(folder.path(), 3, pty.slaveName()));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("ports")));
+        QFile stray(folder.filePath(QStringLiteral("ports/COM3")));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
         QCOMPARE(serial::deviceForPort(folder.path(), 3), QStringLiteral("\\\\.\\COM3"));
         QCOMPARE(serial::deviceForPort(folder.path(), 12), QStringLiteral("\\\\.\\COM12"));
         const int port = qv::test::attachAsPort(folder.path(), pty);

@@ -4,8 +4,12 @@
 #     of 690 x 525 pixels;
 #  2. with a broken language file it shows the message box and ends
 #     without ever showing its main window.
+# real_window.sh <program> [runner...]: with a runner (Wine for the Windows
+# program), the program runs through it on Qt's windows platform, and the
+# copy of step 2 takes the whole program folder (its DLLs and plugins).
 set -euo pipefail
 program=$1
+runner=("${@:2}")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -39,11 +43,11 @@ for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null &&
 grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
-export QT_QPA_PLATFORM=xcb
+if [ "${#runner[@]}" -gt 0 ]; then export QT_QPA_PLATFORM=windows; else export QT_QPA_PLATFORM=xcb; fi
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 # 1. The program as built, with the language file beside it.
-"$program" >"$work/run1.log" 2>&1 &
+"${runner[@]}" "$program" >"$work/run1.log" 2>&1 &
 app=$!
 pids+=($app)
 id=$(wait_window 'v\.2025\.0') || fail "no window titled ... v.2025.0"
@@ -59,10 +63,15 @@ kill "$app"
 wait "$app" 2>/dev/null || true
 
 # 2. A copy of the program with a broken language file.
+mkdir -p "$work/prog"
+if [ "${#runner[@]}" -gt 0 ]; then
+  cp -r "$(dirname "$program")/." "$work/prog/"
+  rm -rf "$work/prog/IAu"
+fi
 mkdir -p "$work/prog/IAu"
-cp "$program" "$work/prog/quorvane"
+cp "$program" "$work/prog/"
 printf '2\n74\n44\n2\n' >"$work/prog/IAu/QXLang.IAU"   # 8-bit text: no byte-order mark
-"$work/prog/quorvane" >"$work/run2.log" 2>&1 &
+"${runner[@]}" "$work/prog/$(basename "$program")" >"$work/run2.log" 2>&1 &
 app=$!
 pids+=($app)
 box=$(wait_window '^Quorvane RS-232$') || fail "no message box"

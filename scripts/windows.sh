@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The program for Windows: cross-builds it with MinGW-w64, writes the
+# portable folder and its zip, build-windows/quorvane-<version>-windows-x64.zip,
+# starts the program from the zip on a fresh Wine prefix under Xvfb, then runs
+# the whole test suite under Wine.
+#
+#   QV_QT_MINGW    a Qt 6.4 built for x86_64-w64-mingw32 (unpacked folder).
+#                  Unset: that Qt is built from source once, into
+#                  ~/.cache/quorvane/qt-6.4.2-x86_64-w64-mingw32: qtbase from
+#                  Debian's qt6-base source package, the add-ons qtserialport
+#                  and qtsvg from QV_QT_SOURCES (a folder holding
+#                  qtserialport-6.4.2.tar.xz and qtsvg-6.4.2.tar.xz).
+#   QV_WINEPREFIX  the Wine prefix of the tests (default build-windows/wine),
+#                  made without any question asked.
+#   QV_JOBS        parallel build and test jobs (default: all processors).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+jobs=${QV_JOBS:-$(nproc)}
+
+# What the host needs: the compiler, Wine, socat for the COM port pairs, the
+# host Qt tools (moc, rcc, uic) and Xvfb for the window tests.
+bash scripts/deps.sh run
+packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
+          xz-utils dpkg-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# The same Qt as the one this team uses, built from source when none is given.
+build_qt() {
+  local prefix=$1 src=$HOME/.cache/quorvane/qt-sources
+  : "${QV_QT_SOURCES:?set QV_QT_SOURCES to the folder with qtserialport-6.4.2.tar.xz and qtsvg-6.4.2.tar.xz}"
+  mkdir -p "$src"
+  if [ ! -d "$src/qtbase-everywhere-src-6.4.2" ]; then
+    # Debian's source package; apt needs a deb-src line for it.
+    if ! grep -rqs '^deb-src .*bookworm' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+      echo "deb-src http://deb.debian.org/debian bookworm main" |
+        $sudo tee /etc/apt/sources.list.d/quorvane-src.list >/dev/null
+      $sudo apt-get update -qq
+    fi
+    (cd "$src" && apt-get source -qq qt6-base=6.4.2+dfsg-10 || apt-get source -qq qt6-base)
+    local unpacked
+    unpacked=$(find "$src" -maxdepth 1 -type d -name 'qt6-base-6.4.2*' | head -n 1)
+    mv "$unpacked" "$src/qtbase-everywhere-src-6.4.2"
+  fi
+  for module in qtserialport qtsvg; do
+    [ -d "$src/$module-everywhere-src-6.4.2" ] || [ -d "$src/$module-6.4.2" ] ||
+      tar -xJf "$QV_QT_SOURCES/$module-6.4.2.tar.xz" -C "$src"
+  done
+  local common=(-G Ninja -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+                -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF)
+  local toolchain=$src/mingw.cmake
+  cat >"$toolchain" <<'TOOLCHAIN'
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TOOLCHAIN
+  cmake -S "$src/qtbase-everywhere-src-6.4.2" -B "$src/build-qtbase" "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF -DINPUT_openssl=no \
+    -DFEATURE_system_zlib=OFF -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop
+  cmake --build "$src/build-qtbase" -j "$jobs"
+  cmake --install "$src/build-qtbase"
+  for module in qtserialport qtsvg; do
+    local dir
+    dir=$(find "$src" -maxdepth 1 -type d -name "$module-*6.4.2" | head -n 1)
+    "$prefix/bin/qt-cmake" -S "$dir" -B "$src/build-$module" "${common[@]}"
+    cmake --build "$src/build-$module" -j "$jobs"
+    cmake --install "$src/build-$module"
+  done
+}
+
+if [ -z "${QV_QT_MINGW:-}" ]; then
+  QV_QT_MINGW=$HOME/.cache/quorvane/qt-6.4.2-x86_64-w64-mingw32
+  [ -f "$QV_QT_MINGW/lib/cmake/Qt6SerialPort/Qt6SerialPortConfig.cmake" ] || build_qt "$QV_QT_MINGW"
+fi
+export QV_QT_MINGW
+export WINEPREFIX=${QV_WINEPREFIX:-$build/wine}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# One private display for every window the tests show; Xvfb picks a free one.
+start_xvfb() {
+  local file
+  file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$file" && break; sleep 0.1; done
+  grep -q '^[0-9][0-9]*$' "$file" || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$file")"
+  rm -f "$file"
+}
+start_xvfb
+
+# A fresh prefix is made once, with no dialog (no Mono or Gecko to offer).
+[ -d "$WINEPREFIX/dosdevices" ] || { mkdir -p "$WINEPREFIX"; /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1; }
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DQV_QT_MINGW="$QV_QT_MINGW" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine_run.sh"
+cmake --build "$build" -j "$jobs"
+
+# The portable folder: the program, its language file, the DLLs it loads and
+# the plugins Qt needs, found by following every DLL's imports.
+version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=quorvane-$version-windows-x64
+dist=$build/$name
+rm -rf "$dist" "$build/$name.zip"
+mkdir -p "$dist/IAu" "$dist/platforms" "$dist/styles" "$dist/imageformats" "$dist/iconengines"
+cp "$build/quorvane.exe" "$dist/"
+cp "$build/IAu/QXLang.IAU" "$dist/IAu/"
+plugins=$QV_QT_MINGW/plugins
+cp "$plugins/platforms/qwindows.dll" "$dist/platforms/"
+cp "$plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
+cp "$plugins/imageformats/qsvg.dll" "$plugins/imageformats/qico.dll" "$dist/imageformats/"
+cp "$plugins/iconengines/qsvgicon.dll" "$dist/iconengines/"
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+search=("$QV_QT_MINGW/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
+queue=("$dist/quorvane.exe" "$dist"/*/*.dll)
+while [ "${#queue[@]}" -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+    [ -e "$dist/$dll" ] && continue
+    for dir in "${search[@]}"; do
+      if [ -e "$dir/$dll" ]; then
+        cp "$dir/$dll" "$dist/"
+        queue+=("$dist/$dll")
+        break
+      fi
+    done  # not found: a DLL of Windows itself
+  done
+done
+(cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")
+
+# The zip as a user gets it: unpacked into an empty folder, on a fresh Wine
+# prefix, with no Qt or MinGW folder on Wine's path.
+try=$(mktemp -d)
+(cd "$try" && cmake -E tar xf "$build/$name.zip")
+(
+  export WINEPREFIX=$try/wine
+  unset WINEPATH QT_PLUGIN_PATH
+  mkdir -p "$WINEPREFIX"
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  bash tests/window/real_window.sh "$try/$name/quorvane.exe" /usr/lib/wine/wine64
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+)
+rm -rf "$try"
+echo "Written: $build/$name.zip"
+
+# The whole suite under Wine.
+(cd "$build" && ctest --output-on-failure -j "$jobs")
