@@ -1,8 +1,20 @@
+include(${CMAKE_CURRENT_LIST_DIR}/QvPrecompiled.cmake)
+
 # Shared settings for every target of the project: C++20 and warnings on;
 # with QV_WERROR a warning fails the build; with QV_SANITIZE every target is
 # built under AddressSanitizer and UndefinedBehaviorSanitizer, and any report
-# of the latter ends the program.
+# of the latter ends the program. With QV_PCH the target gets a precompiled
+# header once its folder is done (QvPrecompiled.cmake).
 function(qv_target_defaults target)
+  qv_target_flags(${target})
+  if(QV_PCH)
+    # A deferred call reads its arguments when it runs: put the name in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_precompile [[${target}]])")
+  endif()
+endfunction()
+
+# The compile settings of qv_target_defaults, without the precompiled header.
+function(qv_target_flags target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -96,16 +108,59 @@ else()
 endif()
 
 # A QtTest executable registered with CTest, run on the offscreen platform.
-# qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...])
+# qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [ALONE <function> ...])
+# ALONE: these test functions run as CTest tests of their own (<name>.<function>),
+# beside the rest, which <name> runs: every other function of its first source's
+# `private slots:`.
 function(qv_add_test name)
-  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
   qt_add_executable(${name} ${QV_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${QV_LIBS})
   qv_target_defaults(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(rest "")
+  if(QV_ALONE)
+    list(GET QV_SOURCES 0 source)
+    qv_test_functions(functions ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    foreach(function IN LISTS QV_ALONE)
+      if(NOT function IN_LIST functions)
+        message(FATAL_ERROR "${name}: no test function ${function} in ${source}")
+      endif()
+    endforeach()
+    set(rest ${functions})
+    list(REMOVE_ITEM rest ${QV_ALONE})
+  endif()
+  set(tests ${name})
+  add_test(NAME ${name} COMMAND ${name} ${rest})
+  foreach(function IN LISTS QV_ALONE)
+    add_test(NAME ${name}.${function} COMMAND ${name} ${function})
+    list(APPEND tests ${name}.${function})
+  endforeach()
+  set_tests_properties(${tests} PROPERTIES
     ENVIRONMENT "${QV_TEST_ENV};${QV_ENV}"
     TIMEOUT ${QV_TEST_TIMEOUT})
+endfunction()
+
+# The test functions a QtTest source declares under `private slots:`, without
+# the _data functions and the ones QtTest calls by itself.
+function(qv_test_functions out source)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(FIND "${text}" "private slots:" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${source}: no private slots")
+  endif()
+  string(SUBSTRING "${text}" ${start} -1 text)
+  string(FIND "${text}" "};" end)
+  string(SUBSTRING "${text}" 0 ${end} text)
+  string(REGEX MATCHALL "void [A-Za-z0-9_]+\\(\\);" declarations "${text}")
+  set(functions "")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX REPLACE "void ([A-Za-z0-9_]+).*" "\\1" function "${declaration}")
+    if(NOT function MATCHES "_data$|^(init|cleanup)(TestCase)?$")
+      list(APPEND functions ${function})
+    endif()
+  endforeach()
+  set(${out} ${functions} PARENT_SCOPE)
 endfunction()
 
 # A libFuzzer target: qv_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)

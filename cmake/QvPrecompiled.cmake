@@ -1,0 +1,121 @@
+# Precompiled headers, shared: the targets of one kind reuse one header
+# (REUSE_FROM) that a small target of its own makes, so the Qt headers are
+# parsed a few times a build instead of once a file.
+#
+# GCC takes a precompiled header only where every macro set when it was made
+# is set alike, and no macro its headers test is set besides. So each shared
+# header is made with the fewest definitions (those of the Qt modules whose
+# headers it holds), holds no header that tests the per-target definitions
+# (QtTest tests QT_TESTCASE_BUILDDIR and the module macros), and the
+# libraries, built with QT_NO_CAST_FROM_ASCII, share one of their own. A
+# target with a definition that Qt's headers test (QT_USE_QSTRINGBUILDER)
+# makes its own. -Winvalid-pch (added by CMake) with QV_WERROR fails the build
+# if a reuse is ever refused.
+
+set(QV_PCH_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>
+  <QTimer> <QVariant> <algorithm> <functional> <memory> <optional> <vector>)
+set(QV_PCH_WIDGETS ${QV_PCH_CORE} <QApplication> <QFont> <QWidget>)
+
+# Whether `target` links Qt module `module` (Qt6::<module>), directly or through
+# one of our own targets.
+function(qv_links_qt out target module)
+  set(found FALSE)
+  set(seen "")
+  set(queue ${target})
+  while(queue AND NOT found)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL "Qt6::${module}" OR current STREQUAL "Qt::${module}")
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    if(imported AND NOT current MATCHES "^Qt6?::")
+      continue()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      # A plain target name; generator expressions and flags are skipped.
+      if(link AND NOT link MATCHES "[$<>]" AND TARGET ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The definitions a target compiles with, its own and those it copies from
+# another target ($<TARGET_PROPERTY:other,COMPILE_DEFINITIONS>).
+function(qv_own_definitions out target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  set(result "")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^\\$<TARGET_PROPERTY:([^,>]+),COMPILE_DEFINITIONS>$")
+      qv_own_definitions(copied ${CMAKE_MATCH_1})
+      list(APPEND result ${copied})
+    elseif(definition)
+      list(APPEND result ${definition})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The target that makes the shared header of a kind: qv_pch_<kind>, where kind is
+# core or widgets, with _lib for the libraries' flavour.
+function(qv_pch_maker kind)
+  set(name qv_pch_${kind})
+  if(TARGET ${name})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/qv_pch_maker.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Makes a shared precompiled header.\n")
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  if(kind MATCHES "^widgets")
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${name} PRIVATE ${QV_PCH_WIDGETS})
+  else()
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+    target_precompile_headers(${name} PRIVATE ${QV_PCH_CORE})
+  endif()
+  if(kind MATCHES "_lib$")
+    target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
+  endif()
+  qv_target_flags(${name})
+endfunction()
+
+# Gives `target` its precompiled header: the shared one of its kind, or one of
+# its own. Runs at the end of the target's folder, once its links and
+# definitions are all set.
+function(qv_precompile target)
+  qv_links_qt(core ${target} Core)
+  if(NOT core)
+    return()  # no Qt, nothing worth precompiling
+  endif()
+  qv_links_qt(widgets ${target} Widgets)
+  if(widgets)
+    set(kind widgets)
+    set(headers ${QV_PCH_WIDGETS})
+  else()
+    set(kind core)
+    set(headers ${QV_PCH_CORE})
+  endif()
+  qv_own_definitions(definitions ${target})
+  if("QT_USE_QSTRINGBUILDER" IN_LIST definitions)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    return()
+  endif()
+  if("QT_NO_CAST_FROM_ASCII" IN_LIST definitions)
+    string(APPEND kind _lib)
+  endif()
+  qv_pch_maker(${kind})
+  target_precompile_headers(${target} REUSE_FROM qv_pch_${kind})
+endfunction()
