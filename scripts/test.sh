@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the
-# format check; the CTest suite (unit, integration and the real-window test
-# under Xvfb) with warnings failing the build; the same suite once more under
-# ASan and UBSan in its own build folder; then a bounded run of each fuzz
-# target under ASan and UBSan.
+# format and layer checks; the CTest suite (unit, integration and the
+# real-window test under Xvfb) with warnings failing the build; the same
+# suite once more under ASan and UBSan in its own build folder; then a
+# bounded run of each fuzz target under ASan and UBSan.
+#
+# Usage: scripts/test.sh [--quick]
+#   --quick  the edit loop: the checks, the normal build and its suite only
+#            (CI runs the whole command).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/deps.sh test
 
 # One house style: fail on any tracked source that clang-format would change.
@@ -14,19 +24,35 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 bash scripts/check_layers.sh
 
 jobs=$(nproc)
+# Most tests wait on timers, sockets and ptys rather than compute: twice as
+# many as there are processors run side by side.
+test_jobs=$((2 * jobs))
+# ccache where it is installed (QV_CCACHE=off: without). With the shared
+# precompiled headers it hashes their own definitions, and needs
+# -fpch-preprocess when it preprocesses.
+launch=()
+gcc_flags=""
+if [ "${QV_CCACHE:-on}" != off ] && command -v ccache >/dev/null; then
+  launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  gcc_flags="-fpch-preprocess"
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
+cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
 cmake --build build-test -j "$jobs"
-(cd build-test && ctest --output-on-failure -j "$jobs")
+(cd build-test && ctest --output-on-failure -j "$test_jobs")
+[ "$quick" = 0 ] || exit 0
 
 # The suite under the sanitizers: a report fails the test that made it.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure -j "$test_jobs")
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g1 -O1"
 cmake --build build-fuzz -j "$jobs" --target fuzzers
