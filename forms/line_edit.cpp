@@ -1,5 +1,7 @@
 #include "forms/line_edit.h"
 
+#include "forms/accessible_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -38,6 +40,7 @@ constexpr int kCaretRectLead = 5;
 
 LineEdit::LineEdit(QWidget* parent, int limit) : QLineEdit(parent), m_limit(limit)
 {
+    installAccessibleText();
     setAcceptDrops(false);
     auto* style = new NoCaretStyle;
     style->setParent(this);
@@ -184,13 +187,43 @@ void LineEdit::pasteLimited()
 {
     if (isReadOnly())
         return;
-    QString clip = QApplication::clipboard()->text();
-    const int cut = clip.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    insertLimited(QApplication::clipboard()->text());
+}
+
+// Puts text in place of the selection as far as it fits, up to its first line break.
+void LineEdit::insertLimited(QString text)
+{
+    const int cut = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (cut >= 0)
-        clip.truncate(cut);
-    clip.truncate(qMax(0, qMin(clip.size(), room())));
-    if (!clip.isEmpty() || hasSelectedText())
-        insert(clip);
+        text.truncate(cut);
+    text.truncate(qMax(0, qMin(text.size(), room())));
+    if (!text.isEmpty() || hasSelectedText())
+        insert(text);
+}
+
+void LineEdit::replaceAsTyped(int pos, int len, const QString& with)
+{
+    if (isReadOnly())
+        return;
+    if (len > 0)
+        setSelection(pos, len);
+    else
+        setCursorPosition(pos);
+    insertLimited(with);
+}
+
+// Measured from the caret, which QLineEdit places: the text's scroll offset
+// and alignment are its own.
+QRect LineEdit::characterRect(int pos) const
+{
+    const QString shown = displayText();
+    pos = std::clamp(pos, 0, int(shown.size()));
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int x = caret.left() + kCaretRectLead + metrics.horizontalAdvance(shown.left(pos)) -
+                  metrics.horizontalAdvance(shown.left(cursorPosition()));
+    const int width = pos < shown.size() ? metrics.horizontalAdvance(shown.mid(pos, 1)) : 1;
+    return {x, caret.top(), std::max(1, width), caret.height()};
 }
 
 }  // namespace qv::forms

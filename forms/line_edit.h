@@ -21,6 +21,13 @@ class LineEdit : public QLineEdit {
 public:
     LineEdit(QWidget* parent, int limit);
 
+    // Replaces `len` characters at `pos` as typing would: not in a read-only
+    // box, within the length limit, up to the first line break (an edit
+    // through assistive technology).
+    void replaceAsTyped(int pos, int len, const QString& with);
+    // Where character `pos` is shown, in the box's coordinates.
+    QRect characterRect(int pos) const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +39,7 @@ private:
     // Characters the user may still add, counting a selection as replaced.
     int room() const;
     void pasteLimited();
+    void insertLimited(QString text);
 
     void faceChanged();
     void paintFace();

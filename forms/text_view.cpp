@@ -2,8 +2,10 @@
 // scrolling. Keys, mouse, input method and clipboard are in text_view_input.cpp.
 #include "forms/text_view.h"
 
+#include "forms/accessible_text.h"
 #include "forms/text_cursor.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qv::forms {
@@ -116,6 +119,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     m_paintTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_paintTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     fontChanged();
+    installAccessibleText();
 }
 
 TextView::~TextView() = default;
@@ -124,15 +128,21 @@ TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
+    const QString old = assistiveClientListening() ? m_store.text() : QString();
     m_store.setText(text);
     afterSetText();
+    if (assistiveClientListening())
+        announceEdit(0, old, text);
 }
 
 void TextView::setText(TextStore&& text)
 {
+    const QString old = assistiveClientListening() ? m_store.text() : QString();
     m_store = std::move(text);
     text.clear();
     afterSetText();
+    if (assistiveClientListening())
+        announceEdit(0, old, m_store.text());
 }
 
 void TextView::afterSetText()
@@ -153,6 +163,8 @@ void TextView::prependText(QStringView piece)
         return;
     storePrepend(piece);
     afterTextChange();
+    if (assistiveClientListening())
+        announceEdit(0, QString(), piece.toString());
 }
 
 void TextView::prependText(QLatin1StringView piece)
@@ -161,6 +173,8 @@ void TextView::prependText(QLatin1StringView piece)
         return;
     storePrepend(piece);
     afterTextChange();
+    if (assistiveClientListening())
+        announceEdit(0, QString(), piece.toString());
 }
 
 void TextView::appendText(QStringView piece)
@@ -169,6 +183,8 @@ void TextView::appendText(QStringView piece)
         return;
     storeAppend(piece);
     afterTextChange();
+    if (assistiveClientListening())
+        announceEdit(length() - piece.size(), QString(), piece.toString());
 }
 
 void TextView::appendText(QLatin1StringView piece)
@@ -177,6 +193,8 @@ void TextView::appendText(QLatin1StringView piece)
         return;
     storeAppend(piece);
     afterTextChange();
+    if (assistiveClientListening())
+        announceEdit(length() - piece.size(), QString(), piece.toString());
 }
 
 QString TextView::lineText(qsizetype line) const
@@ -228,6 +246,7 @@ void TextView::replaceRange(qsizetype pos, qsizetype len, const QString& with)
     len = std::clamp<qsizetype>(len, 0, n - pos);
     if (len == 0 && with.isEmpty())
         return;
+    const QString removed = assistiveClientListening() ? m_store.mid(pos, len) : QString();
     if (len == 0 && pos == 0) {
         storePrepend(QStringView(with));
     } else if (len == 0 && pos == n) {
@@ -247,7 +266,45 @@ void TextView::replaceRange(qsizetype pos, qsizetype len, const QString& with)
     updateScrollBars();
     invalidateView();
     ensureCaretVisible();
+    if (assistiveClientListening())
+        announceEdit(pos, removed, with);
     emit textChanged();
+}
+
+void TextView::announceEdit(qsizetype pos, const QString& removed, const QString& inserted)
+{
+    const int at = int(std::min<qsizetype>(pos, INT_MAX));
+    if (removed.isEmpty() && !inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, inserted);
+        tellAssistiveClient(&event);
+    } else if (inserted.isEmpty() && !removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        tellAssistiveClient(&event);
+    } else if (!removed.isEmpty()) {
+        QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+        tellAssistiveClient(&event);
+    }
+    announceCaret();
+}
+
+void TextView::announceCaret()
+{
+    if (m_caret == m_toldCaret && m_anchor == m_toldAnchor)
+        return;
+    // A selection that there is, or that there was.
+    const bool selectionChanged = m_toldAnchor != m_toldCaret || m_anchor != m_caret;
+    m_toldCaret = m_caret;
+    m_toldAnchor = m_anchor;
+    if (!assistiveClientListening())
+        return;
+    const auto clamp = [](qsizetype v) { return int(std::min<qsizetype>(v, INT_MAX)); };
+    QAccessibleTextCursorEvent cursor(this, clamp(m_caret));
+    tellAssistiveClient(&cursor);
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent selection(this, clamp(selStart()),
+                                                clamp(selStart() + selLength()));
+        tellAssistiveClient(&selection);
+    }
 }
 
 void TextView::insertTyped(const QString& s)
@@ -324,6 +381,7 @@ void TextView::setSelStart(qsizetype pos)
     m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
 }
 
 void TextView::setSelLength(qsizetype len)
@@ -334,6 +392,7 @@ void TextView::setSelLength(qsizetype len)
     m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
 }
 
 void TextView::setSelText(const QString& text)

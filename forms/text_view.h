@@ -27,8 +27,9 @@ namespace qv::forms {
 // a few pixels a step). Positions are 64-bit.
 //
 // The code is in two files: text_view.cpp (changing the text, layout,
-// painting, scrolling) and text_view_input.cpp (keys, mouse, input method,
-// clipboard).
+// painting, scrolling, telling assistive technology of changes) and
+// text_view_input.cpp (keys, mouse, input method, clipboard); its
+// accessibility interface is in accessible_text.cpp.
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -55,6 +56,12 @@ public:
     qsizetype lineCount() const { return m_store.lineCount(); }
     QString lineText(qsizetype line) const;
     qsizetype lineFromPosition(qsizetype pos) const { return m_store.lineOf(pos); }
+    qsizetype lineStart(qsizetype line) const { return m_store.lineStart(line); }
+    // Where character `pos` is shown, in the box's coordinates; null when it
+    // is not in view.
+    QRect characterRect(qsizetype pos) const;
+    // The position nearest to a point in the box's coordinates.
+    qsizetype positionAtPoint(QPoint p) const;
 
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool on);
@@ -136,6 +143,10 @@ private:
     void afterTextChange();
     void replaceRange(qsizetype pos, qsizetype len, const QString& with);
     void insertTyped(const QString& s);
+    // Tell a listening assistive technology what changed. The callers build
+    // the texts only while one listens (assistiveClientListening()).
+    void announceEdit(qsizetype pos, const QString& removed, const QString& inserted);
+    void announceCaret();
 
     void fontChanged();
     void noteLineLengths(qsizetype first, qsizetype last);
@@ -224,6 +235,11 @@ private:
     mutable qsizetype m_maxTopCache = -1;
     mutable bool m_viewDirty = true;
     mutable std::vector<Laid> m_visible;
+
+    // Caret and anchor as assistive technology was last told them (or would
+    // have been, had one listened).
+    qsizetype m_toldCaret = 0;
+    qsizetype m_toldAnchor = 0;
 
     // Paints of a changing text are held to one a frame.
     QTimer m_paintTimer;

@@ -50,6 +50,7 @@ void TextView::selectAll()
     m_anchor = 0;
     m_caret = length();
     viewport()->update();
+    announceCaret();
 }
 
 void TextView::copyToSelectionClipboard()
@@ -69,6 +70,7 @@ void TextView::setCaret(qsizetype pos, bool keepAnchor)
     m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
 }
 
 void TextView::selectWordAt(qsizetype pos)
@@ -83,6 +85,7 @@ void TextView::selectWordAt(qsizetype pos)
     m_desiredX = -1;
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
     copyToSelectionClipboard();
 }
 
@@ -301,22 +304,35 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const
     case Qt::ImCursorPosition:
         return qlonglong(m_caret - m_store.lineStart(m_store.lineOf(m_caret)));
     case Qt::ImCursorRectangle: {
-        ensureLaidOut();
-        for (const Laid& v : m_visible) {
-            if (m_caret < v.start || m_caret > v.end)
-                continue;
-            const int idx = int(m_caret - v.start);
-            const QTextLine tl = v.layout->lineForTextPosition(idx);
-            if (!tl.isValid())
-                break;
-            const QPoint topLeft(int(originX(v) + tl.cursorToX(idx)), v.y + int(tl.y()));
-            return QRect(viewport()->mapTo(this, topLeft), QSize(1, m_lineHeight));
-        }
-        return QRect();
+        const QRect r = characterRect(m_caret);
+        return r.isNull() ? QRect() : QRect(r.topLeft(), QSize(1, m_lineHeight));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(q);
     }
+}
+
+QRect TextView::characterRect(qsizetype pos) const
+{
+    ensureLaidOut();
+    for (const Laid& v : m_visible) {
+        if (pos < v.start || pos > v.end)
+            continue;
+        const int idx = int(pos - v.start);
+        const QTextLine tl = v.layout->lineForTextPosition(idx);
+        if (!tl.isValid())
+            break;
+        const qreal x = originX(v) + tl.cursorToX(idx);
+        const qreal next = pos < v.end ? originX(v) + tl.cursorToX(idx + 1) : x + 1;
+        const QPoint topLeft(int(x), v.y + int(tl.y()));
+        return {viewport()->mapTo(this, topLeft), QSize(std::max(1, int(next - x)), m_lineHeight)};
+    }
+    return {};
+}
+
+qsizetype TextView::positionAtPoint(QPoint p) const
+{
+    return positionAt(viewport()->mapFrom(this, p));
 }
 
 // ---------------------------------------------------------------- mouse
