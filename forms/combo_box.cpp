@@ -2,14 +2,37 @@
 
 #include "common/error.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace qv::forms {
 
+namespace {
+
+// The list that drops down is at least as wide as its widest item, in the
+// font the box has when it opens; the closed box keeps its design width.
+class DropDown final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QAbstractItemView* list = view();
+        int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+        if (count() > maxVisibleItems())
+            width += list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
 ComboBox::ComboBox(const QString& name, QWidget* container, Style style, const QStringList& items,
                    const QString& designText, QObject* owner)
-    : Control(name, new QComboBox(container), owner), m_combo(static_cast<QComboBox*>(widget()))
+    : Control(name, new DropDown(container), owner), m_combo(static_cast<QComboBox*>(widget()))
 {
     m_combo->setEditable(style == Style::Editable);
     // An editable box takes the typed text as it is: nothing completes it,
