@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/accessible_names.h"
+
 #include "common/log_line.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
@@ -53,6 +55,7 @@ RS232::RS232(forms::AppServices services, std::unique_ptr<serial::SerialBackend>
     setFont(forms::designFont({"MS Sans Serif", 8.25, true}));
     resize(forms::twipsToPixels(10350), forms::twipsToPixels(7875));
     buildControls();
+    nameControls(*this);
     buildTabs(std::move(serialBackend));
     routeSerialEvents();
     routeClientEvents();

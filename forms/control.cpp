@@ -68,6 +68,15 @@ void Control::setToolTipText(const QString& text)
     m_widget->setToolTip(text);
 }
 
+QString Control::accessibleName() const
+{
+    return m_widget->accessibleName();
+}
+void Control::setAccessibleName(const QString& text)
+{
+    m_widget->setAccessibleName(text);
+}
+
 void Control::refresh()
 {
     m_widget->repaint();

@@ -39,6 +39,10 @@ public:
     QString toolTipText() const;
     void setToolTipText(const QString& text);
 
+    // What assistive technology (a screen reader) says for the control.
+    QString accessibleName() const;
+    void setAccessibleName(const QString& text);
+
     // Repaints at once (the platform's Refresh).
     void refresh();
 

@@ -27,8 +27,21 @@ QString Label::caption() const
 void Label::setCaption(const QString& text)
 {
     m_label->setText(text);
+    if (m_for)
+        m_for->setAccessibleName(text);
     if (m_autoSize)
         fitToCaption();
+}
+
+void Label::setLabelFor(Control* control)
+{
+    m_for = control;
+    if (!m_for)
+        return;
+    m_for->setAccessibleName(caption());
+    // The label relation too: Qt names a combo box on Linux by its current
+    // item, and screen readers find its label this way.
+    m_label->setBuddy(m_for->widget());
 }
 
 void Label::fitToCaption()

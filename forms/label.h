@@ -2,6 +2,8 @@
 
 #include "forms/control.h"
 
+#include <QPointer>
+
 class QLabel;
 class QWidget;
 
@@ -20,11 +22,16 @@ public:
     QString caption() const;
     void setCaption(const QString& text);
 
+    // The control this label captions: its accessible name is the caption,
+    // now and after every change of the caption.
+    void setLabelFor(Control* control);
+
 private:
     void fitToCaption();
 
     QLabel* m_label;
     bool m_autoSize;
+    QPointer<Control> m_for;
 };
 
 }  // namespace qv::forms

@@ -18,8 +18,8 @@ void ClientTab::cmdIPConectar_Click()
     m_c.shpWait->setVisible(true);
     try {
         m_winsock.Connect();
-    } catch (const PlatformError&) {
-        showNotConnected();  // refused at once: no attempt is under way
+    } catch (const PlatformError& error) {
+        showFailed(error.description);  // refused at once: no attempt is under way
         throw;
     }
 }
@@ -34,17 +34,17 @@ void ClientTab::Winsock1_Connect()
 void ClientTab::cmdIPCerrar_Click()
 {
     m_winsock.Close();
-    showNotConnected();
+    showNotConnected(QStringLiteral("closed"));
 }
 
 void ClientTab::Winsock1_Close()
 {
-    showNotConnected();
+    showNotConnected(QStringLiteral("closed by the peer"));
 }
 
-void ClientTab::Winsock1_Error(qint32, const QString&)
+void ClientTab::Winsock1_Error(qint32, const QString& description)
 {
-    showNotConnected();
+    showFailed(description);
 }
 
 }  // namespace qv::net

@@ -13,7 +13,7 @@ void ClientTab::cmdIPEnviar_Click()
         m_c.shpGo->setVisible(true);
         log(lang::kLogSending);
     } else {
-        showNotConnected();
+        showNotConnected(QStringLiteral("not connected"));
         log(lang::kLogNotConnected);
     }
 }

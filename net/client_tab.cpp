@@ -7,7 +7,13 @@ namespace qv::net {
 ClientTab::ClientTab(const ClientControls& controls, Socket& winsock,
                      const lang::Language& language, const forms::AppServices& services)
     : m_c(controls), m_winsock(winsock), m_language(language), m_services(services)
-{}
+{
+    // The lights say their state in words too: colour alone tells a screen
+    // reader, or a colour-blind user, nothing.
+    m_c.shpGo->setAccessibleName(QStringLiteral("connected"));
+    m_c.shpWait->setAccessibleName(QStringLiteral("connecting"));
+    m_c.shpError->setAccessibleName(QStringLiteral("not connected"));
+}
 
 // Green alone.
 void ClientTab::showConnected()
@@ -17,12 +23,21 @@ void ClientTab::showConnected()
     m_c.shpGo->setVisible(true);
 }
 
-// Red alone.
-void ClientTab::showNotConnected()
+void ClientTab::showNotConnected(const QString& state)
 {
     m_c.shpGo->setVisible(false);
     m_c.shpWait->setVisible(false);
+    m_c.shpError->setAccessibleName(state);
     m_c.shpError->setVisible(true);
+}
+
+void ClientTab::showFailed(const QString& reason)
+{
+    QString said = reason;
+    if (!said.isEmpty())
+        said[0] = said[0].toLower();
+    showNotConnected(QStringLiteral("failed: ") + said);
+    m_c.shpError->setToolTipText(reason);
 }
 
 void ClientTab::log(lang::TextName name)

@@ -57,7 +57,11 @@ public:
 
 private:
     void showConnected();
-    void showNotConnected();
+    // Red alone; `state` is what the red light says to assistive technology.
+    void showNotConnected(const QString& state);
+    // Red, for a connection that failed: the light names the reason, and its
+    // tool tip keeps it.
+    void showFailed(const QString& reason);
     void log(lang::TextName name);
 
     ClientControls m_c;

@@ -7,6 +7,7 @@
 #include "tests/support/scripted_lookup.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +57,18 @@ struct Client : test::ProgramFolder {
             .arg(int(find<forms::Shape>("shpGo")->visible()))
             .arg(int(find<forms::Shape>("shpWait")->visible()))
             .arg(int(find<forms::Shape>("shpError")->visible()));
+    }
+
+    // What the shown light says to a screen reader, through Qt's accessibility API.
+    QString said() const
+    {
+        for (const char* name : {"shpGo", "shpWait", "shpError"}) {
+            auto* light = find<forms::Shape>(name);
+            if (light->visible())
+                return QAccessible::queryAccessibleInterface(light->widget())
+                    ->text(QAccessible::Name);
+        }
+        return QString();
     }
 
     QString log() const { return box("txtIPMsg")->text(); }
@@ -124,9 +137,11 @@ void ClientTabTest::connectSendReceiveClose()
     // The host goes as typed, blanks and all; the port may have blanks around it.
     c.connectTo(QStringLiteral(" 127.0.0.1 "), QStringLiteral(" %1 ").arg(peer.port()));
     QCOMPARE(c.lights(), QStringLiteral("010"));
+    QCOMPARE(c.said(), QStringLiteral("connecting"));
     QCOMPARE(c.winsock().RemoteHost(), QStringLiteral(" 127.0.0.1 "));
     QCOMPARE(c.log(), QString());  // nothing logged for the attempt
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("100"), kWait);
+    QCOMPARE(c.said(), QStringLiteral("connected"));
     QCOMPARE(c.log(), lines({31}));
     QVERIFY(c.box("txtIPClient")->visible());
     QVERIFY(peer.waitForConnections(1));
@@ -147,6 +162,7 @@ void ClientTabTest::connectSendReceiveClose()
 
     c.press("cmdIPCerrar");
     QCOMPARE(c.lights(), QStringLiteral("001"));
+    QCOMPARE(c.said(), QStringLiteral("closed"));
     QCOMPARE(c.winsock().State(), net::state::kClosed);
     QVERIFY(peer.waitForHangUp());
     QCOMPARE(c.received(), QStringLiteral("CDAB"));  // kept, and still shown
@@ -194,12 +210,14 @@ void ClientTabTest::peerCloseTurnsTheLightRed()
 
     peer.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("001"), kWait);
+    QCOMPARE(c.said(), QStringLiteral("closed by the peer"));
     QCOMPARE(c.log(), logBefore);  // no line for the peer's close
     QCOMPARE(c.received(), QStringLiteral("last words"));
 
     // The state is no longer connected: Send refuses and says so.
     c.send(QStringLiteral("anyone?"));
     QCOMPARE(c.lights(), QStringLiteral("001"));
+    QCOMPARE(c.said(), QStringLiteral("not connected"));
     QCOMPARE(c.log(), line(33) + logBefore);
     QVERIFY(c.dialogs.msgCalls.isEmpty());
 }
@@ -222,20 +240,26 @@ void ClientTabTest::failedAttemptTurnsTheLightRed_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("refusedPort");
-    QTest::newRow("refused") << "127.0.0.1" << true;
-    QTest::newRow("host not found") << "no-such-host.test" << false;
+    QTest::addColumn<QString>("said");  // how the red light's words begin
+    QTest::newRow("refused") << "127.0.0.1" << true << "failed: connection refused by 127.0.0.1";
+    QTest::newRow("host not found") << "no-such-host.test" << false << "failed: host not found";
 }
 
 void ClientTabTest::failedAttemptTurnsTheLightRed()
 {
     QFETCH(QString, host);
     QFETCH(bool, refusedPort);
+    QFETCH(QString, said);
     test::ScriptedLookup lookup;  // knows no name
     Client c;
     c.winsock().setNameLookup(lookup);
     c.connectTo(host, QString::number(refusedPort ? test::closedPort() : 4242));
     QCOMPARE(c.lights(), QStringLiteral("010"));
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("001"), 15000);
+    // The colour is not all: the red light says why, and its tool tip keeps the reason.
+    QVERIFY2(c.said().startsWith(said), qPrintable(c.said()));
+    const QString reason = c.find<forms::Shape>("shpError")->toolTipText();
+    QCOMPARE(QStringLiteral("failed: ") + reason.front().toLower() + reason.mid(1), c.said());
     QCOMPARE(c.winsock().State(), net::state::kError);
     QCOMPARE(c.log(), QString());  // nothing logged
     QVERIFY(c.dialogs.msgCalls.isEmpty());
