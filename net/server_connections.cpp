@@ -26,9 +26,14 @@ void ServerTab::cmdEscuchar_Click()
 {
     m_c.txtHost->setText(m_sockets(0).LocalHostName());
     m_c.txtIPLocal->setText(m_sockets(0).LocalIP());
-    m_sockets(0).setLocalPort(wholeTextToInt32(m_c.txtTCPLocal->text()));
+    const qint32 asked = wholeTextToInt32(m_c.txtTCPLocal->text());
+    m_sockets(0).setLocalPort(asked);
     log(lang(lang::kListeningOnPort) + u' ' + QString::number(m_sockets(0).LocalPort()));
     m_sockets(0).Listen();
+    // Port 0 lets the system choose a free port: the box shows which one it
+    // chose, or no client could find the server.
+    if (asked == 0)
+        m_c.txtTCPLocal->setText(QString::number(m_sockets(0).LocalPort()));
 }
 
 void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)

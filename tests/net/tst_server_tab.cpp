@@ -172,6 +172,9 @@ void ServerTabTest::listenFillsTheBoxesAndLogsThePort()
     QCOMPARE(s.lines(), QStringList{line(QStringLiteral("72/36/2 0"))});
     QCOMPARE(s.Socket(0).State(), net::state::kListening);
     QVERIFY(s.Socket(0).LocalPort() > 0);
+    // The port the system chose is shown where the user typed 0; the log
+    // line keeps what was asked.
+    QCOMPARE(s.controls().txtTCPLocal->text(), QString::number(s.Socket(0).LocalPort()));
     QVERIFY(s.dialogs.msgCalls.isEmpty());
 }
 
