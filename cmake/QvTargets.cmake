@@ -36,8 +36,9 @@ endfunction()
 # sanitizers their options, with the suppressions that tests/*.supp explain.
 set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 if(CMAKE_CROSSCOMPILING)
-  # The report of a QtTest program comes through the emulator's file.
-  list(APPEND QV_TEST_ENV "QV_QTEST_LOG=1")
+  # The report of a QtTest program comes through the emulator's file; the
+  # emulator finds the Qt DLLs in QV_QT_MINGW.
+  list(APPEND QV_TEST_ENV "QV_QTEST_LOG=1" "QV_QT_MINGW=${QV_QT_MINGW}")
 endif()
 if(QV_SANITIZE)
   list(APPEND QV_TEST_ENV

@@ -9,7 +9,6 @@
 #include "tests/support/scripted_serial.h"
 #include "tests/support/system.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -264,11 +263,8 @@ void TestComm::deviceForPort()
     QVERIFY(pty.isValid());
 
     if (!serial::portsMayBeLinked()) {
-        // The system's own names, whatever the program folder holds.
-        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("ports")));
-        QFile stray(folder.filePath(QStringLiteral("ports/COM3")));
-        QVERIFY(stray.open(QIODevice::WriteOnly));
-        stray.close();
+        // The system's own names (Windows allows no file named COMn to
+        // link them elsewhere).
         QCOMPARE(serial::deviceForPort(folder.path(), 3), QStringLiteral("\\\\.\\COM3"));
         QCOMPARE(serial::deviceForPort(folder.path(), 12), QStringLiteral("\\\\.\\COM12"));
         const int port = qv::test::attachAsPort(folder.path(), pty);
@@ -647,8 +643,9 @@ void TestComm::runsExactlyWhatWasAsked()
     QFETCH(QString, runs);
     QFETCH(QString, refused);
 
-    if (refused.isEmpty() && !PtyPair::isPseudoTerminal())
-        QSKIP("what the device runs is read from its termios, on Linux only");
+    if (!PtyPair::isPseudoTerminal())
+        QSKIP("what a Linux pseudo-terminal runs and refuses, read from its termios; a COM "
+              "port pair's driver has its own");
     OnPty f;
     const QByteArray before = f.pty.rawSettings();
     f.comm.setSettings(settings);
@@ -670,9 +667,8 @@ void TestComm::runsExactlyWhatWasAsked()
     f.comm.setSettings(QStringLiteral("9600,N,8,1"));
     f.comm.setHandshaking(0);
     f.open(1);
-    if (PtyPair::isPseudoTerminal())
-        QCOMPARE(f.pty.settings(), QStringLiteral("speed 9600 cs8 -parenb -parodd -cmspar -cstopb "
-                                                  "-crtscts -ixon -ixoff -ixany"));
+    QCOMPARE(f.pty.settings(), QStringLiteral("speed 9600 cs8 -parenb -parodd -cmspar -cstopb "
+                                              "-crtscts -ixon -ixoff -ixany"));
     f.comm.setOutput(QStringLiteral("ok"));
     QCOMPARE(f.sent(2), QByteArray("ok"));
 }
