@@ -51,9 +51,31 @@ void EventPacer::hearTurnEnds()
     m_dispatcher = QAbstractEventDispatcher::instance();
     if (!m_dispatcher)
         return;
-    const auto endTurn = [this] { m_turnStart = -1; };
+    const auto endTurn = [this] { this->endTurn(); };
     QObject::connect(m_dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_context, endTurn);
     QObject::connect(m_dispatcher, &QAbstractEventDispatcher::awake, &m_context, endTurn);
+}
+
+void EventPacer::endTurn()
+{
+    m_turnStart = -1;
+    // What runs at the turn's end may ask for the next turn's end.
+    std::vector<Waiting> due;
+    due.swap(m_atTurnEnd);
+    for (Waiting& next : due) {
+        if (next.owner)
+            next.event();
+    }
+}
+
+void EventPacer::atTurnEnd(QObject* owner, Event event)
+{
+    hearTurnEnds();
+    if (!m_dispatcher) {
+        event();
+        return;
+    }
+    m_atTurnEnd.push_back({owner, std::move(event)});
 }
 
 bool EventPacer::turnHasRoom()

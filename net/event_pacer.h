@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace qv::net {
 
@@ -37,6 +38,9 @@ public:
     bool mayRunNow();
     // Queues `event` for the event loop, behind any that wait.
     void post(QObject* owner, Event event);
+    // Runs `event` once the turn ends, before the event loop waits again
+    // (at once where there is no event loop); dropped when `owner` is gone.
+    void atTurnEnd(QObject* owner, Event event);
 
     std::size_t waiting() const { return m_waiting.size(); }
     // 0 makes every event wait for the event loop, one a turn.
@@ -50,6 +54,7 @@ private:
     };
 
     void hearTurnEnds();
+    void endTurn();
     bool turnHasRoom();
     void scheduleDrain();
     void drain();
@@ -61,6 +66,7 @@ private:
     qint64 m_turnStart = -1;  // -1: no event has run in this turn yet
     bool m_drainPosted = false;
     std::deque<Waiting> m_waiting;
+    std::vector<Waiting> m_atTurnEnd;
 };
 
 }  // namespace qv::net

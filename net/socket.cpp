@@ -210,6 +210,7 @@ void Socket::Accept(qint32 requestId)
 
 void Socket::Close()
 {
+    flushUnsent();
     ++m_generation;
     if (m_server) {
         // Requests taken in and not accepted die with the listener.
@@ -242,8 +243,25 @@ void Socket::SendData(const QString& data)
                               .arg(m_state));
     if (data.isEmpty())
         return;
+    // What is sent in a turn goes to the system together at the turn's end:
+    // a peer that serves several connections (a load of clients in one
+    // process) is then woken once for all the replies of a turn, not once a
+    // reply, as a plain Qt socket's deferred write does.
+    m_unsent += data.toLatin1();
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        m_context.pacer.atTurnEnd(this, [this] { flushUnsent(); });
+    }
+}
+
+void Socket::flushUnsent()
+{
+    m_flushQueued = false;
+    const QByteArray bytes = std::exchange(m_unsent, {});
+    // A connection the peer ended meanwhile takes nothing more.
+    if (bytes.isEmpty() || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
     InCall call(m_inCall);
-    const QByteArray bytes = data.toLatin1();
     // With nothing queued before them, the bytes go straight to the system,
     // as far as it takes them: a reply per arrival then arms and disarms no
     // write notifier in the event loop.

@@ -126,6 +126,8 @@ private:
     void onBytesWritten();
     // SendComplete, once all that was given is with the system.
     void completeSend();
+    // Hands what SendData queued in this turn to the system.
+    void flushUnsent();
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
@@ -149,6 +151,8 @@ private:
     bool m_wasConnected = false;  // the current socket got as far as connected
     int m_inCall = 0;             // inside one of our own calls into Qt
     quint64 m_generation = 0;     // which socket a waiting signal belongs to
+    QByteArray m_unsent;          // sent in this turn, for the system at its end
+    bool m_flushQueued = false;
 };
 
 }  // namespace qv::net
