@@ -6,7 +6,9 @@
 //  - the program: its window shown on the server tab, listening, the
 //    response "OK/013" (the reply is O K CR), every arrival logged twice;
 //  - a bare single-threaded QTcpServer in this process that answers each
-//    readyRead with the same reply.
+//    readyRead with the same reply;
+//  - a minimal epoll server in a process of its own on the same cores, the
+//    one-core limit (bench/epoll_echo.cpp).
 // Both are measured over the same time with the same clients. Meanwhile a
 // 10 ms precise timer notes how late the event loop answers (a tick's gap
 // from the previous tick minus 10 ms). For the program, the growth of the
@@ -260,11 +262,7 @@ struct Program {
 
     Program()
     {
-        window = bench::showWindow(dir, dialogs);
-        window->tabControl()->setTab(2);
-        window->serverControls().txtTCPLocal->setText(QStringLiteral("0"));
-        window->serverControls().txtResponse->setText(QStringLiteral("OK/013"));
-        static_cast<QAbstractButton*>(window->serverControls().cmdEscuchar->widget())->click();
+        window = bench::showListeningServer(dir, dialogs);
         auto* area =
             qobject_cast<QAbstractScrollArea*>(window->serverControls().txtServerMsg->widget());
         if (area) {
@@ -290,6 +288,40 @@ struct Phase {
     std::vector<double> lateMs;
     double logPaintsPerSecond = 0, barPaintsPerSecond = 0;
 };
+
+// CPU time of process `pid`, user and system, in microseconds (from /proc).
+double processCpuMicros(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which stands in parentheses.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = f.value(11).toDouble() + f.value(12).toDouble();  // utime, stime
+    return ticks * 1e6 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The one-core limit: a minimal epoll server in a process of its own (on
+// this process's cores), answering each read with the reply.
+Phase epollEcho(int clients, int messageBytes, double seconds)
+{
+    QProcess server;
+    server.start(QStringLiteral(QV_EPOLL_ECHO), {QStringLiteral("OK\\r")});
+    Phase phase;
+    if (!server.waitForReadyRead(5000))
+        return phase;
+    const quint16 port = quint16(server.readLine().split(' ').value(1).trimmed().toUInt());
+    Lateness lateness;
+    double cpu0 = 0;
+    phase.load = runLoad(port, clients, messageBytes, seconds, 0, lateness,
+                         [&] { cpu0 = processCpuMicros(server.processId()); });
+    phase.cpuPerRoundTrip = (processCpuMicros(server.processId()) - cpu0) /
+                            double(std::max<qint64>(1, phase.load.roundTrips));
+    server.closeWriteChannel();
+    server.waitForFinished(5000);
+    return phase;
+}
 
 Phase bare(int clients, int messageBytes, double seconds)
 {
@@ -431,13 +463,16 @@ int main(int argc, char* argv[])
     for (int n : counts) {
         std::printf("N = %d clients\n", n);
         std::vector<double> ratios, bareRates, ourRates, perLine, bareCpu, ourCpu, bareLate,
-            ourLate;
+            ourLate, epollCpu;
         qint64 bad = 0;
         for (int r = 0; r < rounds; ++r) {
             const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
             printPhase("bare", b);
             const Phase p = qgetenv("QV_ONLY") == "bare" ? Phase{} : program(n, 16, seconds);
             printPhase("program", p);
+            const Phase e = qgetenv("QV_ONLY").isEmpty() ? epollEcho(n, 16, seconds) : Phase{};
+            printPhase("epoll", e);
+            epollCpu.push_back(e.cpuPerRoundTrip);
             bareRates.push_back(b.load.rate());
             ourRates.push_back(p.load.rate());
             ratios.push_back(b.load.rate() > 0 ? p.load.rate() / b.load.rate() : 0);
@@ -457,6 +492,11 @@ int main(int argc, char* argv[])
                     median(ourCpu), median(ourCpu) > 0 ? median(bareCpu) / median(ourCpu) : 0,
                     percentile(bareLate, 0.99), bareLate.size(), percentile(ourLate, 0.99),
                     ourLate.size(), median(perLine), bad);
+        std::printf("N = %d: CPU per round trip of a minimal epoll server %.1f us, the one-core "
+                    "limit: program/epoll %.2f, bare/epoll %.2f\n",
+                    n, median(epollCpu),
+                    median(epollCpu) > 0 ? median(ourCpu) / median(epollCpu) : 0,
+                    median(epollCpu) > 0 ? median(bareCpu) / median(epollCpu) : 0);
         std::fflush(stdout);
     }
     return 0;

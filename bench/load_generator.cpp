@@ -14,13 +14,9 @@
 //   done rt=<round trips> wrong=<replies that differ> lost=<requests never answered>
 //        closed=<connections the server closed> ms=<measured time>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include "bench/loopback_clients.h"
+
 #include <sys/epoll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -32,26 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long msSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::string unescape(const char* s)
-{
-    std::string out;
-    for (; *s; ++s) {
-        if (*s == '\\' && s[1]) {
-            ++s;
-            out += *s == 'r' ? '\r' : *s == 'n' ? '\n' : *s == '0' ? '\0' : *s;
-        } else {
-            out += *s;
-        }
-    }
-    return out;
-}
+using bench::Clock;
+using bench::msSince;
 
 struct Client {
     int fd = -1;
@@ -88,17 +66,8 @@ struct Run {
     bool startConnect(int index)
     {
         Client& c = all[std::size_t(index)];
-        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        c.fd = bench::startLoopbackConnect(port);
         if (c.fd < 0)
-            return false;
-        int one = 1;
-        setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(std::uint16_t(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(c.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
-            errno != EINPROGRESS)
             return false;
         watch(index, EPOLLOUT, EPOLL_CTL_ADD);
         return true;
@@ -219,15 +188,6 @@ struct Run {
     }
 };
 
-void raiseFileLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,12 +198,12 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    raiseFileLimit();
+    bench::raiseFileLimit();
     Run run;
     run.port = std::atoi(argv[1]);
     run.clients = std::atoi(argv[2]);
     const int size = std::max(2, std::atoi(argv[3]));
-    run.reply = unescape(argv[4]);
+    run.reply = bench::unescape(argv[4]);
     if (argc > 5)
         run.seconds = std::atof(argv[5]);
     if (argc > 6)

@@ -5,6 +5,7 @@
 #include "bench/measure.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,6 +27,19 @@ inline std::unique_ptr<qv::app::RS232> showWindow(const QTemporaryDir& dir,
     window->Form_Load();
     window->show();
     runEventsFor(200);  // the first activation is queued by the show
+    return window;
+}
+
+// The window as above on the server tab, listening on a port of the system's
+// choosing and answering every arrival with O K CR.
+inline std::unique_ptr<qv::app::RS232> showListeningServer(const QTemporaryDir& dir,
+                                                           qv::test::ScriptedDialogs& dialogs)
+{
+    auto window = showWindow(dir, dialogs);
+    window->tabControl()->setTab(2);
+    window->serverControls().txtTCPLocal->setText(QStringLiteral("0"));
+    window->serverControls().txtResponse->setText(QStringLiteral("OK/013"));
+    static_cast<QAbstractButton*>(window->serverControls().cmdEscuchar->widget())->click();
     return window;
 }
 
