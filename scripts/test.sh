@@ -3,7 +3,8 @@
 # format and layer checks; the CTest suite (unit, integration and the
 # real-window test under Xvfb) with warnings failing the build; the same
 # suite once more under ASan and UBSan in its own build folder; then a
-# bounded run of each fuzz target under ASan and UBSan.
+# bounded run of each fuzz target under ASan and UBSan. A suite runs while
+# the next build compiles.
 #
 # Usage: scripts/test.sh [--quick]
 #   --quick  the edit loop: the checks, the normal build and its suite only
@@ -38,22 +39,56 @@ if [ "${QV_CCACHE:-on}" != off ] && command -v ccache >/dev/null; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 
+# A step that mostly waits (a suite) runs beside the next build: each runs
+# in the background with its output kept, shown when it has ended.
+logs=$(mktemp -d)
+declare -A pids=()
+stop() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$logs"
+}
+trap stop EXIT
+start() {
+  local name=$1
+  shift
+  ("$@") >"$logs/$name" 2>&1 &
+  pids[$name]=$!
+}
+finish() {
+  local name=$1 status=0
+  wait "${pids[$name]}" || status=$?
+  unset "pids[$name]"
+  cat "$logs/$name"
+  [ "$status" = 0 ] || echo "test.sh: $name failed" >&2
+  return "$status"
+}
+suite() { cd "$1" && ctest --output-on-failure -j "$test_jobs"; }
+
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
 cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
 cmake --build build-test -j "$jobs"
-(cd build-test && ctest --output-on-failure -j "$test_jobs")
-[ "$quick" = 0 ] || exit 0
+if [ "$quick" = 1 ]; then
+  suite build-test
+  exit 0
+fi
 
 # The suite under the sanitizers: a report fails the test that made it.
 cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$test_jobs")
-
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g1 -O1"
-cmake --build build-fuzz -j "$jobs" --target fuzzers
-bash scripts/fuzz.sh build-fuzz "${QV_FUZZ_SECONDS:-8}"
+
+start suite-test suite build-test
+start build-asan cmake --build build-asan -j "$jobs"
+finish suite-test
+finish build-asan
+
+# The fuzz targets build and run beside the sanitizer suite.
+start suite-asan suite build-asan
+start fuzz bash -c 'cmake --build build-fuzz -j "$1" --target fuzzers &&
+  bash scripts/fuzz.sh build-fuzz "$2"' fuzz "$jobs" "${QV_FUZZ_SECONDS:-8}"
+finish suite-asan
+finish fuzz
