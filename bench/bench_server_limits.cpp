@@ -95,10 +95,13 @@ struct Program {
     test::ScriptedDialogs dialogs;
     std::unique_ptr<app::RS232> window;
     int mostConnections = 0;
+    QTimer sampler;  // notes the most connections shown, every 10 ms
 
     Program()
     {
         window = bench::showListeningServer(dir, dialogs);
+        QObject::connect(&sampler, &QTimer::timeout, [this] { connections(); });
+        sampler.start(10);
         bench::runEventsFor(100);
     }
     quint16 port() const { return quint16((*window->sockets())(0).LocalPort()); }
