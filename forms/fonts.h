@@ -6,7 +6,7 @@
 namespace qv::forms {
 
 // A design font: face, size in points, weight. Where the face is not
-// installed, Qt's matcher falls back to a font of the same kind
+// installed, the font names only the installed families of the same kind
 // (fixed-pitch for Fixedsys, a sans-serif face for the others).
 struct FontSpec {
     const char* face = "Tahoma";

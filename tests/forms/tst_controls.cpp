@@ -3,6 +3,7 @@
 #include "forms/combo_box.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
+#include "forms/fonts.h"
 #include "forms/label.h"
 #include "forms/tab_control.h"
 #include "forms/text_box.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,6 +37,8 @@ private slots:
     void twipsConversion_data();
     void twipsConversion();
     void geometryKeepsTwips();
+    void designFontTakesTheFaceOnlyWhereInstalled_data();
+    void designFontTakesTheFaceOnlyWhereInstalled();
     void lengthLimitBindsTypingAndPasting_data();
     void lengthLimitBindsTypingAndPasting();
     void lengthLimitLetsUserShortenLongText();
@@ -72,6 +77,36 @@ void ControlsTest::twipsConversion()
     QFETCH(int, twips);
     QFETCH(int, pixels);
     QCOMPARE(twipsToPixels(twips), pixels);
+}
+
+// A design face the system lacks is left out of the font, which then takes the
+// first installed family of its kind from the list; an installed face is used.
+void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("installed") << QStringLiteral("DejaVu Serif") << false;
+    QTest::newRow("missing") << QStringLiteral("Qv No Such Face") << false;
+    QTest::newRow("fixed pitch") << QStringLiteral("Fixedsys") << true;
+}
+
+void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, fixed);
+    const QByteArray latin = face.toLatin1();
+    const QFont font = designFont({latin.constData(), 9.75, true});
+    const bool installed = QFontDatabase::hasFamily(face);
+    if (face == QLatin1String("DejaVu Serif") && !installed)
+        QSKIP("DejaVu Serif is not installed");
+    QCOMPARE(font.families().contains(face), installed);
+    const QFontInfo used(font);
+    QVERIFY2(font.families().contains(used.family()), qPrintable(used.family()));
+    if (installed)
+        QCOMPARE(used.family(), face);
+    QCOMPARE(used.fixedPitch(), fixed);
+    QCOMPARE(font.pointSizeF(), 9.75);
+    QVERIFY(font.bold());
 }
 
 void ControlsTest::geometryKeepsTwips()
@@ -386,7 +421,9 @@ void ControlsTest::tabControlShowsOnlyCurrentPage()
     tabs.setTab(0);
     tabs.setTab(1);
     QVERIFY(!onTab1.widget()->isVisible());
-    QCOMPARE(tabs.tabBar()->font().family(), QStringLiteral("Calibri"));
+    QCOMPARE(tabs.tabBar()->font().pointSizeF(), 9.75);
+    QCOMPARE(tabs.tabBar()->font().families().contains(QStringLiteral("Calibri")),
+             QFontDatabase::hasFamily(QStringLiteral("Calibri")));
 }
 
 void ControlsTest::handlerErrorsAreShownNotThrown()
