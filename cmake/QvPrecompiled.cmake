@@ -8,9 +8,9 @@
 # headers it holds), holds no header that tests the per-target definitions
 # (QtTest tests QT_TESTCASE_BUILDDIR and the module macros), and the
 # libraries, built with QT_NO_CAST_FROM_ASCII, share one of their own. A
-# target with a definition that Qt's headers test (QT_USE_QSTRINGBUILDER)
-# makes its own. -Winvalid-pch (added by CMake) with QV_WERROR fails the build
-# if a reuse is ever refused.
+# target with any other Qt definition of its own (QT_USE_QSTRINGBUILDER),
+# which Qt's headers may test, makes its own. -Winvalid-pch (added by CMake)
+# with QV_WERROR fails the build if a reuse is ever refused.
 
 set(QV_PCH_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>
   <QTimer> <QVariant> <algorithm> <functional> <memory> <optional> <vector>)
@@ -109,7 +109,10 @@ function(qv_precompile target)
     set(headers ${QV_PCH_CORE})
   endif()
   qv_own_definitions(definitions ${target})
-  if("QT_USE_QSTRINGBUILDER" IN_LIST definitions)
+  set(qt_definitions ${definitions})
+  list(FILTER qt_definitions INCLUDE REGEX "^QT_")
+  list(REMOVE_ITEM qt_definitions QT_NO_CAST_FROM_ASCII)
+  if(qt_definitions)
     target_precompile_headers(${target} PRIVATE ${headers})
     return()
   endif()
