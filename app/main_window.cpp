@@ -13,10 +13,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QIcon>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace qv::app {
@@ -26,18 +24,14 @@ namespace {
 // The activity logs' clock, unless the caller hands in one of its own.
 const SystemClock kSystemClock{};
 
+// The window icon at the sizes the title bar and task bar ask for, drawn
+// ahead from icon.svg: loading the vector renderer at every start costs more
+// than the two small images.
 QIcon makeWindowIcon()
 {
-    QSvgRenderer renderer(QStringLiteral(":/quorvane/icon.svg"));
     QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32})
+        icon.addFile(QStringLiteral(":/quorvane/icon-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

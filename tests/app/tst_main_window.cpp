@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -134,6 +136,12 @@ void MainWindowTest::designState()
     QCOMPARE(w.objectName(), QStringLiteral("RS232"));
     QCOMPARE(w.windowTitle(), QStringLiteral("RS-232"));
     QCOMPARE(w.size(), QSize(690, 525));
+    // The icon comes drawn at the title bar's and the task bar's sizes.
+    for (int size : {16, 32}) {
+        const QImage icon = w.windowIcon().pixmap(QSize(size, size), 1.0).toImage();
+        QCOMPARE(icon.size(), QSize(size, size));
+        QVERIFY(icon.pixelColor(size / 2, size / 2).alpha() > 0);
+    }
     QCOMPARE(w.tabControl()->tab(), 0);
     QCOMPARE(w.tabControl()->tabCaption(2), QStringLiteral("Servidor TCP/IP"));
     QCOMPARE(ser.Label2->caption(), QStringLiteral("Parámetros"));
