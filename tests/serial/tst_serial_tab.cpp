@@ -660,9 +660,12 @@ void SerialTabTest::save()
     QCOMPARE(t.dialogs.inputCalls[0].title, forms::kApplicationTitle);
     QCOMPARE(t.dialogs.inputCalls[0].defaultText,
              QDir::toNativeSeparators(t.dir.filePath(QStringLiteral("RS232.DAT"))));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), received + "\r\n");
+    {
+        // Closed again before the removal below: Windows removes no open file.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), received + "\r\n");
+    }
     QVERIFY(t.dialogs.msgCalls.isEmpty());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
