@@ -6,6 +6,7 @@ namespace qv::test {
 
 LoopbackClient::LoopbackClient(quint16 port, QObject* parent) : QObject(parent)
 {
+    connect(&m_socket, &QAbstractSocket::connected, this, [this] { m_connected = true; });
     connect(&m_socket, &QIODevice::readyRead, this, [this] { m_received += m_socket.readAll(); });
     connect(&m_socket, &QAbstractSocket::disconnected, this, [this] {
         if (m_socket.isOpen())
@@ -27,8 +28,7 @@ std::unique_ptr<QTcpSocket> connectedNow(quint16 port)
 
 bool LoopbackClient::waitConnected(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; },
-                           timeoutMs);
+    return QTest::qWaitFor([&] { return m_connected; }, timeoutMs);
 }
 
 bool LoopbackClient::waitForReceived(qsizetype bytes, int timeoutMs)

@@ -27,6 +27,8 @@ public:
     // Ends the connection once what was written has gone out.
     void hangUp() { m_socket.disconnectFromHost(); }
 
+    // True once the connection was made, even if the server has ended it
+    // again by now (a refused surplus connection).
     bool waitConnected(int timeoutMs = 5000);
     bool waitForReceived(qsizetype bytes, int timeoutMs = 5000);
     bool waitDisconnected(int timeoutMs = 5000);
@@ -34,6 +36,7 @@ public:
 private:
     QTcpSocket m_socket;
     QByteArray m_received;
+    bool m_connected = false;
     bool m_disconnected = false;
 };
 
