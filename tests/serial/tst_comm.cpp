@@ -513,6 +513,8 @@ void TestComm::openFailures()
             QStringLiteral("/dev/qv-no-such-device-%1").arg(QCoreApplication::applicationPid());
         break;
     case Trouble::Busy:
+        if (!test::portsOpenForOneProgram())
+            QSKIP("This system lets a second program open a port already open");
         elsewhere.setPortName(f.pty.slaveName());
         QVERIFY(elsewhere.open(QIODevice::ReadWrite));
         break;

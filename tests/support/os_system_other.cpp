@@ -20,4 +20,9 @@ bool stopSending(QTcpSocket&)
     return false;
 }
 
+bool portsOpenForOneProgram()
+{
+    return true;
+}
+
 }  // namespace qv::test

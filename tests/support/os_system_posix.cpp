@@ -23,4 +23,9 @@ bool stopSending(QTcpSocket& socket)
     return ::shutdown(int(socket.socketDescriptor()), SHUT_WR) == 0;
 }
 
+bool portsOpenForOneProgram()
+{
+    return true;
+}
+
 }  // namespace qv::test

@@ -27,4 +27,11 @@ bool stopSending(QTcpSocket& socket)
     return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;
 }
 
+bool portsOpenForOneProgram()
+{
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return !wine;
+}
+
 }  // namespace qv::test

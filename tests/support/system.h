@@ -16,4 +16,9 @@ bool hasDescriptorLimit();
 // system refuses it.
 bool stopSending(QTcpSocket& socket);
 
+// Whether a serial port opened by one program is refused to every other.
+// Windows and Linux do so; Wine's serial driver lets two programs open the
+// same COM port.
+bool portsOpenForOneProgram();
+
 }  // namespace qv::test
