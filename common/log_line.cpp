@@ -29,7 +29,9 @@ QString logLine(const Clock& clock, QStringView body)
         line += QChar(u'0' + v / 10);
         line += QChar(u'0' + v % 10);
     };
-    line += QString::number(t.hour());
+    if (t.hour() >= 10)
+        line += QChar(u'0' + t.hour() / 10);
+    line += QChar(u'0' + t.hour() % 10);
     line += u':';
     twoDigits(t.minute());
     line += u':';

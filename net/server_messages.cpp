@@ -14,7 +14,12 @@ namespace qv::net {
 
 QString ServerTab::outgoingText() const
 {
-    return ExpandCodes(trimBlanks(m_c.txtResponse->text()).toString());
+    const QString typed = m_c.txtResponse->text();
+    if (m_replyExpanded.isNull() || typed != m_replyTyped) {
+        m_replyExpanded = ExpandCodes(trimBlanks(typed).toString());
+        m_replyTyped = typed;
+    }
+    return m_replyExpanded;
 }
 
 qint16 ServerTab::targetElement() const
@@ -24,14 +29,15 @@ qint16 ServerTab::targetElement() const
 
 void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
 {
-    const QString data = m_sockets(index).GetData();
-    log(lang(lang::kReceivedColon) + u' ' + data + u' ' + lang(lang::kFrom) + u' ' +
-        m_sockets(index).RemoteHostIP());
+    Socket& socket = m_sockets(index);
+    const QString data = socket.GetData();
+    const QString peer = socket.RemoteHostIP();
+    log(lang(lang::kReceivedColon) + u' ' + data + u' ' + lang(lang::kFrom) + u' ' + peer);
     log(lang(lang::kAutomaticReply) + u' ' + m_c.txtResponse->text() + QStringLiteral(" a ") +
-        m_sockets(index).RemoteHostIP());
+        peer);
     // A peer that has gone meanwhile gets no reply; its Close event follows.
-    if (m_sockets(index).State() == state::kConnected)
-        m_sockets(index).SendData(outgoingText());
+    if (socket.State() == state::kConnected)
+        socket.SendData(outgoingText());
 }
 
 void ServerTab::cmdSrvEnviar_Click()

@@ -69,6 +69,8 @@ private:
     // lowest free one while that one still serves an older connection.
     qint16 elementFor(qint16 named) const;
     // What the server sends: txtResponse without its outer blanks, expanded.
+    // The expansion is kept while the box's text stays the same: every
+    // arrival is answered with it.
     QString outgoingText() const;
     // The element number typed in txtSocket.
     qint16 targetElement() const;
@@ -84,6 +86,8 @@ private:
     QWidget& m_window;
     const qint16 m_maxConnections;
     qint16 m_socketCount = 0;
+    mutable QString m_replyTyped;     // txtResponse's text that m_replyExpanded is made of
+    mutable QString m_replyExpanded;  // null until the first reply
 };
 
 }  // namespace qv::net
