@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build needs, only those missing.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|test|windows]
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
@@ -9,6 +9,12 @@ packages=(build-essential cmake ninja-build pkg-config
 if [ "${1:-run}" = test ]; then
   packages+=(clang clang-format libbenchmark-dev xvfb xauth x11-utils xdotool libxcb-damage0-dev
              cups cups-client cups-daemon ghostscript printer-driver-cups-pdf)
+fi
+# The Windows build: the cross compiler, Wine, socat for the COM port pairs,
+# Xvfb for the window tests, and what building Qt from source takes.
+if [ "${1:-run}" = windows ]; then
+  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
+             xz-utils dpkg-dev)
 fi
 
 missing=()

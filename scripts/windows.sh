@@ -19,22 +19,9 @@ root=$PWD
 build=$root/build-windows
 jobs=${QV_JOBS:-$(nproc)}
 
-# What the host needs: the compiler, Wine, socat for the COM port pairs, the
-# host Qt tools (moc, rcc, uic) and Xvfb for the window tests.
-bash scripts/deps.sh run
-packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
-          xz-utils dpkg-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+# What the host needs besides the Linux build's packages (the host Qt tools
+# moc, rcc and uic come from those).
+bash scripts/deps.sh windows
 
 # The same Qt as the one this team uses, built from source when none is given.
 build_qt() {
