@@ -108,7 +108,7 @@ struct Xvfb {
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid = spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-dpi",
-                     "96", "-nolisten", "tcp"},
+                     "96", "-nolisten", "tcp", "-noreset"},
                     {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         g_xvfb = pid;

@@ -93,7 +93,7 @@ trap cleanup EXIT
 start_xvfb() {
   local file
   file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$file" >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$file" && break; sleep 0.1; done
   grep -q '^[0-9][0-9]*$' "$file" || { echo "Xvfb did not start" >&2; exit 1; }
