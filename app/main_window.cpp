@@ -13,6 +13,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QUrl>
@@ -26,12 +28,18 @@ const SystemClock kSystemClock{};
 
 // The window icon at the sizes the title bar and task bar ask for, drawn
 // ahead from icon.svg: loading the vector renderer at every start costs more
-// than the two small images.
+// than the two small images. They are read as PNG with Qt's own reader: a
+// reader left to find the format itself first loads every image format plugin
+// of the system (and the libraries they need) to ask each whether it reads
+// the file.
 QIcon makeWindowIcon()
 {
     QIcon icon;
-    for (int size : {16, 32})
-        icon.addFile(QStringLiteral(":/quorvane/icon-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32}) {
+        QImageReader reader(QStringLiteral(":/quorvane/icon-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built program on a private Xvfb display at 96 dpi and checks:
 #  1. with the shipped language file it shows its title and a client area
-#     of 690 x 525 pixels;
+#     of 690 x 525 pixels, without having loaded image format plugins;
 #  2. with a broken language file it shows the message box and ends
 #     without ever showing its main window.
 # real_window.sh <program> [runner...]: with a runner (Wine for the Windows
@@ -61,6 +61,12 @@ width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
 echo "client area: ${width}x${height}"
 [ "$width" = 690 ] && [ "$height" = 525 ] || fail "client area ${width}x${height}, want 690x525"
+# With its window on screen, the program has loaded no image format plugin
+# and no SVG library: they are not needed to show it.
+if [ "${#runner[@]}" -eq 0 ]; then
+  loaded=$(grep -o -E '/[^ ]*(/imageformats/|/iconengines/|libQt6Svg)[^ ]*' "/proc/$app/maps" | sort -u || true)
+  [ -z "$loaded" ] || fail "loaded at start: $loaded"
+fi
 kill "$app"
 wait "$app" 2>/dev/null || true
 
