@@ -3,6 +3,7 @@
 #include "net/event_pacer.h"
 #include "net/listener.h"
 #include "net/local_host.h"
+#include "net/os_peer_end.h"
 #include "net/os_send.h"
 #include "net/socket_errors.h"
 
@@ -197,6 +198,7 @@ void Socket::Accept(qint32 requestId)
     m_remoteHostIP = request.peerIP;
     m_remotePort = request.peerPort;
     m_localPort = socket->localPort();
+    watchForPeerEnd();
     // What came, or ended, before the accept is told as if it happened now.
     if (socket->bytesAvailable() > 0 || socket->state() != QAbstractSocket::ConnectedState) {
         later([this] {
@@ -286,7 +288,11 @@ QString Socket::GetData()
 
 QByteArray Socket::GetBytes()
 {
-    return m_socket ? m_socket->readAll() : QByteArray();
+    if (!m_socket)
+        return {};
+    // Room in the read buffer again: the end, if it came, may be read now.
+    readOnAfterPeerEnd();
+    return m_socket->readAll();
 }
 
 void Socket::attach(QTcpSocket* socket)
@@ -310,6 +316,7 @@ void Socket::release()
     if (!socket)
         return;
     socket->disconnect(this);
+    m_peerEnd = nullptr;
     if (socket->state() == QAbstractSocket::ConnectedState) {
         // Let what is queued go out, then go.
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -325,6 +332,7 @@ void Socket::onConnected()
     m_state = state::kConnected;
     m_wasConnected = true;
     m_remoteHostIP = dotted(m_socket->peerAddress());
+    watchForPeerEnd();
     raise([this] { emit Connected(); });
 }
 
@@ -335,6 +343,7 @@ void Socket::onReadyRead()
         const qint64 waiting = m_socket->bytesAvailable();
         if (waiting > 0)
             emit DataArrival(qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max())));
+        readOnAfterPeerEnd();
     });
     // While the arrival waits its turn, the socket reads no further: the
     // peer's end of sending, coming behind, is then seen only once the
@@ -396,6 +405,29 @@ void Socket::onNewConnection()
         if (m_state == state::kConnectionPending)
             m_state = state::kListening;
     }
+}
+
+void Socket::watchForPeerEnd()
+{
+    m_peerEnd = net::watchPeerEnd(*m_socket, [this] { readOnAfterPeerEnd(); });
+}
+
+void Socket::readOnAfterPeerEnd()
+{
+    if (!m_peerEnd || !m_peerEnd->ended() || m_readOnQueued)
+        return;
+    // An arrival that waits its turn holds the read back until it is handled
+    // (the socket's read buffer is full till then); it asks again after.
+    m_readOnQueued = true;
+    m_context.pacer.atTurnEnd(this, [this, generation = m_generation] {
+        m_readOnQueued = false;
+        if (generation != m_generation || !m_peerEnd)
+            return;
+        // The end closes the socket: what the turn sent goes out first.
+        flushUnsent();
+        if (m_peerEnd)
+            m_peerEnd->readOn();
+    });
 }
 
 bool Socket::raise(const std::function<void()>& emitIt)

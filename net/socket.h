@@ -58,6 +58,7 @@ class QTcpSocket;
 namespace qv::net {
 
 class Listener;
+class PeerEndWatch;
 
 // The values of State().
 namespace state {
@@ -131,6 +132,11 @@ private:
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
+    // Watches the new connection for the end of the peer's sending (see PeerEndWatch).
+    void watchForPeerEnd();
+    // Once the peer has ended its sending, lets the socket read on at the
+    // turn's end, behind the turn's replies.
+    void readOnAfterPeerEnd();
     // Emits now, or from the event loop when inside one of our own calls or
     // when the event has to wait its turn (see EventPacer); true when now.
     bool raise(const std::function<void()>& emitIt);
@@ -153,6 +159,8 @@ private:
     quint64 m_generation = 0;     // which socket a waiting signal belongs to
     QByteArray m_unsent;          // sent in this turn, for the system at its end
     bool m_flushQueued = false;
+    PeerEndWatch* m_peerEnd = nullptr;  // where the system needs one; a child of m_socket
+    bool m_readOnQueued = false;
 };
 
 }  // namespace qv::net

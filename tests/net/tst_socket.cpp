@@ -3,6 +3,7 @@
 #include "tests/support/checks.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/scripted_lookup.h"
+#include "tests/support/system.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -74,6 +75,8 @@ private slots:
     void sendsBehindHeldBytesKeepTheirOrder();
     void emptySendSendsNothing();
     void peerCloseKeepsAddressAndData();
+    void endOfSendingComesBehindEveryByte_data();
+    void endOfSendingComesBehindEveryByte();
     void closeSendsWhatIsQueued();
     void failedAttemptRaisesError_data();
     void failedAttemptRaisesError();
@@ -290,6 +293,49 @@ void TestSocket::peerCloseKeepsAddressAndData()
     QCOMPARE(socket->State(), state::kClosed);
     QCOMPARE(socket->RemoteHostIP(), QStringLiteral("127.0.0.1"));
     QCOMPARE(error.count(), 0);
+}
+
+void TestSocket::endOfSendingComesBehindEveryByte_data()
+{
+    QTest::addColumn<qint64>("budget");
+    QTest::newRow("events at once") << EventPacer::kDefaultBudgetNs;
+    QTest::newRow("events waiting their turn") << qint64(0);
+}
+
+// The peer sends more than one arrival takes and then stops sending (a half
+// close) before any of it is read: every byte is told before the close, and
+// the answer to the last piece still reaches the peer.
+void TestSocket::endOfSendingComesBehindEveryByte()
+{
+    QFETCH(qint64, budget);
+    SocketContext context;
+    context.pacer.setBudget(budget);
+    LoopbackPeer peer;
+    auto socket = connectedTo(context, peer);
+    QVERIFY(socket);
+    Collector got(*socket);
+    QByteArray request(300 * 1024, '\0');
+    for (qsizetype i = 0; i < request.size(); ++i)
+        request[i] = char(i * 7 + i / 1024);
+    connect(socket.get(), &Socket::DataArrival, this, [&] {
+        if (got.text.size() == request.size())
+            socket->SendData(QStringLiteral("done"));
+    });
+    QSignalSpy closed(socket.get(), &Socket::Closed);
+
+    // All of it is with the system before this thread reads any.
+    QTcpSocket& far = *peer.connection();
+    far.write(request);
+    while (far.bytesToWrite() > 0 && far.waitForBytesWritten(kWait)) {
+    }
+    QCOMPARE(far.bytesToWrite(), qint64(0));
+    QVERIFY(test::stopSending(far));
+
+    QVERIFY(closed.wait(kWait));
+    QCOMPARE(got.text, QString::fromLatin1(request));
+    QVERIFY(got.pieces.size() >= 2);
+    QVERIFY(peer.waitForReceived(4));
+    QCOMPARE(peer.received(), QByteArray("done"));
 }
 
 void TestSocket::closeSendsWhatIsQueued()
