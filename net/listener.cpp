@@ -126,6 +126,19 @@ void Listener::takeIn(qintptr descriptor)
     emit newConnection();
 }
 
+void Listener::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    m_context.pacer.run(this, [this, socket = QPointer<QTcpSocket>(socket)] {
+        // A socket that went with a stopped listener's close is not handed out.
+        if (!socket || !isListening())
+            return;
+        addPendingConnection(socket);
+        emit newConnection();
+    });
+}
+
 void Listener::holdBack()
 {
     m_holdingBack = true;

@@ -16,6 +16,10 @@ struct SocketContext;
 // tries again as soon as a connection it took in is gone, and a little
 // later in any case, without spinning meanwhile. Connections come out as the
 // server's pending connections, as usual.
+//
+// Where Qt does the accepting (see acceptsOnItsOwn), it takes a burst of
+// clients in at once; their connections then come out one an event of the
+// pacer all the same, in the order they came.
 class Listener : public QTcpServer {
     Q_OBJECT
 public:
@@ -32,6 +36,9 @@ public:
 
     // Whether clients wait for a descriptor (or for the system) to be taken in.
     bool isHoldingBack() const { return m_holdingBack; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
     void onReady();
