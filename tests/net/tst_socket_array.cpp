@@ -269,6 +269,14 @@ void SocketArrayTest::reloadedIndexGetsOnlyItsOwnEvents()
     second.send("new");
     QTRY_COMPARE(l.arrivals.size(), 2);
     QCOMPARE(l.Socket(1).GetData(), QStringLiteral("new"));
+    // The old client goes on sending, if it has not yet seen its connection
+    // reset: none of it reaches the new element, and the client learns that
+    // the connection is gone (Wine tells a client of this process the reset
+    // only once it sends again).
+    if (!first.disconnected()) {
+        first.send("late");
+        first.socket().flush();
+    }
     QVERIFY(first.waitDisconnected());
     QTest::qWait(50);
     QCOMPARE(l.arrivals.size(), 2);
