@@ -318,6 +318,7 @@ void TextView::insertTyped(const QString& s)
 
 void TextView::fontChanged()
 {
+    m_fontUnmeasured = false;
     const QFontMetricsF fm(font(), viewport());
     m_lineHeight = std::max(1, QFontMetrics(font()).height());
     m_hStep = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
@@ -866,12 +867,25 @@ void TextView::resizeEvent(QResizeEvent* e)
     invalidateView();
 }
 
+void TextView::showEvent(QShowEvent* e)
+{
+    QAbstractScrollArea::showEvent(e);
+    if (m_fontUnmeasured)
+        fontChanged();
+}
+
 void TextView::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
-    if (e->type() == QEvent::FontChange)
-        fontChanged();
-    else if (e->type() == QEvent::EnabledChange || e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::FontChange) {
+        // A box out of sight takes its new font's measures once it is shown:
+        // the first measure of a face loads it, which costs more at start
+        // than building the box, for boxes that may never be shown.
+        if (isVisible())
+            fontChanged();
+        else
+            m_fontUnmeasured = true;
+    } else if (e->type() == QEvent::EnabledChange || e->type() == QEvent::PaletteChange)
         viewport()->update();
 }
 

@@ -101,6 +101,7 @@ protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -216,6 +217,9 @@ private:
     int m_wheelRest = 0;
     bool m_dragging = false;
 
+    // The measures below are of the font as it was when last measured: a
+    // font set while the box is out of sight is measured when it is shown.
+    bool m_fontUnmeasured = false;
     int m_lineHeight = 1;
     int m_hStep = 1;
     // Without word wrap: the widest line in characters, kept as text comes,

@@ -74,6 +74,8 @@ private slots:
     void manyPrependsStayCompact();
     void longLineIsShownInPieces_data();
     void longLineIsShownInPieces();
+    void fontSetOutOfSightIsMeasuredWhenShown_data();
+    void fontSetOutOfSightIsMeasuredWhenShown();
     void paintsAreHeldToTheFrameRate();
     void scrollingDeepInALongWrappedLine();
     void scrollBarOnScreenFollowsTheView();
@@ -549,6 +551,53 @@ void TstTextView::longLineIsShownInPieces()
         QTest::keyClick(&v, Qt::Key_Home);
         QCOMPARE(v.selStart(), 0);
         QCOMPARE(hb->value(), 0);
+    }
+}
+
+// clang-format off
+void TstTextView::fontSetOutOfSightIsMeasuredWhenShown_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("set before the first show") << false << true;
+    QTest::newRow("set before the first show, no wrap") << false << false;
+    QTest::newRow("set while hidden again") << true << false;
+}
+// clang-format on
+
+// A box out of sight measures a new font only once it is shown; from then on
+// its rows and its sideways range are those of that font, not of the one it
+// had before.
+void TstTextView::fontSetOutOfSightIsMeasuredWhenShown()
+{
+    QFETCH(bool, shownFirst);
+    QFETCH(bool, wrap);
+    TextView v;
+    v.setWordWrap(wrap);
+    v.resize(400, 240);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QString(60, QLatin1Char('M'));
+    v.setText(lines.join(QStringLiteral("\r\n")));
+    if (shownFirst) {
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.hide();
+    }
+    const QFont big = qv::forms::designFont({"Fixedsys", 24, false});
+    v.setFont(big);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+
+    const QFontMetricsF fm(big, v.viewport());
+    const int rows = (v.viewport()->height() - 1) / QFontMetrics(big).height();
+    QVERIFY(rows < (v.viewport()->height() - 1) / QFontMetrics(QFont()).height());
+    QCOMPARE(v.verticalScrollBar()->pageStep(), rows);
+    if (!wrap) {
+        // The widest line, 60 characters of the font, reaches past the view.
+        const qreal wide = 60 * fm.horizontalAdvance(u'M');
+        QVERIFY2(v.horizontalScrollBar()->maximum() >= int(wide) - v.viewport()->width(),
+                 QByteArray::number(v.horizontalScrollBar()->maximum()));
     }
 }
 
