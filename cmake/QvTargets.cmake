@@ -108,6 +108,62 @@ else()
   set(QV_TEST_TIMEOUT 300)
 endif()
 
+# The test code, compiled once: a sanitizer build links its test programs from
+# the objects of a normal build of the same sources (QV_TEST_OBJECTS_FROM, that
+# build's folder), against its own instrumented libraries. Only the program's
+# code is instrumented there, which is what its suite is for; the test code is
+# compiled and checked in the normal build. A normal build lists each test
+# target's objects in test_objects/<target>.txt.
+set(QV_TEST_OBJECTS_FROM "" CACHE PATH "A normal build whose test objects this build links")
+
+# A test program or library: qv_test_target(<name> EXECUTABLE|STATIC <sources>...)
+function(qv_test_target name kind)
+  if(NOT QV_TEST_OBJECTS_FROM)
+    if(kind STREQUAL "EXECUTABLE")
+      qt_add_executable(${name} ${ARGN})
+    else()
+      qt_add_library(${name} STATIC ${ARGN})
+    endif()
+    qv_target_defaults(${name})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_objects/${name}.txt
+      CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>\n")
+    return()
+  endif()
+  set(list ${QV_TEST_OBJECTS_FROM}/test_objects/${name}.txt)
+  if(NOT EXISTS ${list})
+    message(FATAL_ERROR "${name}: no ${list}; configure the normal build there first")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} objects)
+  set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${name} ${objects})
+  else()
+    add_library(${name} STATIC ${objects})
+  endif()
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  qv_target_flags(${name})
+  add_dependencies(${name} qv_test_objects)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECTS ${objects})
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECT_TARGETS ${name})
+  get_property(scheduled GLOBAL PROPERTY QV_TEST_OBJECTS_SCHEDULED)
+  if(NOT scheduled)
+    set_property(GLOBAL PROPERTY QV_TEST_OBJECTS_SCHEDULED TRUE)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_test_objects_target)
+  endif()
+endfunction()
+
+# The normal build brings the test objects up to date first, once all are known.
+function(qv_test_objects_target)
+  get_property(objects GLOBAL PROPERTY QV_TEST_OBJECTS)
+  get_property(targets GLOBAL PROPERTY QV_TEST_OBJECT_TARGETS)
+  add_custom_target(qv_test_objects
+    COMMAND ${CMAKE_COMMAND} --build ${QV_TEST_OBJECTS_FROM} --target ${targets}
+    BYPRODUCTS ${objects}
+    COMMENT "Test objects of ${QV_TEST_OBJECTS_FROM}"
+    VERBATIM)
+endfunction()
+
 # A QtTest executable registered with CTest, run on the offscreen platform.
 # qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [ALONE <function> ...])
 # ALONE: these test functions run as CTest tests of their own (<name>.<function>),
@@ -115,9 +171,8 @@ endif()
 # `private slots:`.
 function(qv_add_test name)
   cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
-  qt_add_executable(${name} ${QV_SOURCES})
+  qv_test_target(${name} EXECUTABLE ${QV_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${QV_LIBS})
-  qv_target_defaults(${name})
   set(rest "")
   if(QV_ALONE)
     list(GET QV_SOURCES 0 source)

@@ -73,10 +73,12 @@ if [ "$quick" = 1 ]; then
   exit 0
 fi
 
-# The suite under the sanitizers: a report fails the test that made it.
+# The suite under the sanitizers: a report fails the test that made it. The
+# program's code is built instrumented; the test code is linked from the
+# normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
 cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF
+  -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g1 -O1"
