@@ -79,9 +79,12 @@ fi
 cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
+# The fuzz build compiles each library as one file (a unity build): without
+# precompiled headers clang spends most of a file's time on the Qt headers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g1 -O1"
+  -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 
 start suite-test suite build-test
 start build-asan cmake --build build-asan -j "$jobs"
