@@ -100,6 +100,15 @@ function(qv_precompile target)
   if(NOT core)
     return()  # no Qt, nothing worth precompiling
   endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(type STREQUAL "EXECUTABLE" AND automoc)
+    # A program's classes are in its sources, which include their moc files:
+    # the file that gathers the rest is empty, and loading the header would
+    # cost it most of a second.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   qv_links_qt(widgets ${target} Widgets)
   if(widgets)
     set(kind widgets)
@@ -119,6 +128,38 @@ function(qv_precompile target)
   if("QT_NO_CAST_FROM_ASCII" IN_LIST definitions)
     string(APPEND kind _lib)
   endif()
-  qv_pch_maker(${kind})
-  target_precompile_headers(${target} REUSE_FROM qv_pch_${kind})
+  # The shared headers are handed out once every target is known.
+  get_property(kinds GLOBAL PROPERTY QV_PCH_KINDS)
+  if(NOT kinds)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_precompiled)
+  endif()
+  if(NOT kind IN_LIST kinds)
+    set_property(GLOBAL APPEND PROPERTY QV_PCH_KINDS ${kind})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QV_PCH_USERS_${kind} ${target})
+endfunction()
+
+# Gives each target its kind's shared header, where the kind's targets have
+# enough sources between them to pay for making it: a header costs as much as
+# several files, and a kind of one or two files (the sanitizer build's
+# program, with its tests taken from the normal build) is built faster without.
+function(qv_share_precompiled)
+  get_property(kinds GLOBAL PROPERTY QV_PCH_KINDS)
+  foreach(kind IN LISTS kinds)
+    get_property(users GLOBAL PROPERTY QV_PCH_USERS_${kind})
+    set(files 0)
+    foreach(user IN LISTS users)
+      get_target_property(sources ${user} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources count)
+      math(EXPR files "${files} + ${count}")
+    endforeach()
+    if(files LESS 3)
+      continue()
+    endif()
+    qv_pch_maker(${kind})
+    foreach(user IN LISTS users)
+      target_precompile_headers(${user} REUSE_FROM qv_pch_${kind})
+    endforeach()
+  endforeach()
 endfunction()
