@@ -23,6 +23,7 @@ bash scripts/deps.sh test
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 # No layer includes a header of a layer above it.
 bash scripts/check_layers.sh
+echo "test.sh: packages and checks done at $SECONDS s"
 
 jobs=$(nproc)
 # Most tests wait on timers, sockets and ptys rather than compute: twice as
@@ -48,10 +49,15 @@ stop() {
   rm -rf "$logs"
 }
 trap stop EXIT
+# Each step says when it ran, in seconds from the start of the command.
 start() {
   local name=$1
   shift
-  ("$@") >"$logs/$name" 2>&1 &
+  echo "$SECONDS" >"$logs/$name.start"
+  ( status=0
+    "$@" || status=$?
+    echo "$SECONDS" >"$logs/$name.end"
+    exit "$status" ) >"$logs/$name" 2>&1 &
   pids[$name]=$!
 }
 finish() {
@@ -59,15 +65,23 @@ finish() {
   wait "${pids[$name]}" || status=$?
   unset "pids[$name]"
   cat "$logs/$name"
+  echo "test.sh: $name ran from $(cat "$logs/$name.start") s to $(cat "$logs/$name.end" 2>/dev/null || echo "?") s"
   [ "$status" = 0 ] || echo "test.sh: $name failed" >&2
   return "$status"
+}
+# A step in the foreground, timed alike.
+step() {
+  local name=$1 from=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name ran from $from s to $SECONDS s"
 }
 suite() { cd "$1" && ctest --output-on-failure -j "$test_jobs"; }
 
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
-cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+step configure-test cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
-cmake --build build-test -j "$jobs"
+step build-test cmake --build build-test -j "$jobs"
 if [ "$quick" = 1 ]; then
   suite build-test
   exit 0
@@ -76,12 +90,12 @@ fi
 # The suite under the sanitizers: a report fails the test that made it. The
 # program's code is built instrumented; the test code is linked from the
 # normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
-cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
+step configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
 # The fuzz build compiles each library as one file (a unity build): without
 # precompiled headers clang spends most of a file's time on the Qt headers.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
+step configure-fuzz env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
@@ -97,3 +111,4 @@ start fuzz bash -c 'cmake --build build-fuzz -j "$1" --target fuzzers &&
   bash scripts/fuzz.sh build-fuzz "$2"' fuzz "$jobs" "${QV_FUZZ_SECONDS:-8}"
 finish suite-asan
 finish fuzz
+echo "test.sh: all done at $SECONDS s"
