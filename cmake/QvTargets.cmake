@@ -136,6 +136,11 @@ function(qv_test_target name kind)
       qt_add_library(${name} STATIC ${ARGN})
     endif()
     qv_target_defaults(${name})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+      # Test code needs no more than light optimisation, which compiles its
+      # long test functions in two thirds of the time.
+      target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    endif()
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_objects/${name}.txt
       CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>\n")
     return()
