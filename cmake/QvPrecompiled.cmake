@@ -15,6 +15,11 @@
 set(QV_PCH_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>
   <QTimer> <QVariant> <algorithm> <functional> <memory> <optional> <vector>)
 set(QV_PCH_WIDGETS ${QV_PCH_CORE} <QApplication> <QFont> <QWidget>)
+# The test programs' own: QtTest tests the module macros, so its users link the
+# same modules (Widgets and Network), and the test folder macros, which differ
+# by folder, are taken away from them (only QFINDTESTDATA reads them).
+set(QV_PCH_TEST ${QV_PCH_WIDGETS} <QDir> <QFile> <QSignalSpy> <QTcpSocket> <QTemporaryDir> <QTest>)
+set(QV_PCH_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
 # Whether `target` links Qt module `module` (Qt6::<module>), directly or through
 # one of our own targets.
@@ -69,7 +74,7 @@ function(qv_own_definitions out target)
 endfunction()
 
 # The target that makes the shared header of a kind: qv_pch_<kind>, where kind is
-# core or widgets, with _lib for the libraries' flavour.
+# core or widgets, with _lib for the libraries' flavour, or test.
 function(qv_pch_maker kind)
   set(name qv_pch_${kind})
   if(TARGET ${name})
@@ -79,7 +84,11 @@ function(qv_pch_maker kind)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Makes a shared precompiled header.\n")
   add_library(${name} OBJECT ${source})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  if(kind MATCHES "^widgets")
+  if(kind STREQUAL "test")
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
+    target_compile_options(${name} PRIVATE ${QV_PCH_TEST_OPTIONS})
+    target_precompile_headers(${name} PRIVATE ${QV_PCH_TEST})
+  elseif(kind MATCHES "^widgets")
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
     target_precompile_headers(${name} PRIVATE ${QV_PCH_WIDGETS})
   else()
@@ -109,15 +118,21 @@ function(qv_precompile target)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  qv_own_definitions(definitions ${target})
   qv_links_qt(widgets ${target} Widgets)
-  if(widgets)
+  qv_links_qt(network ${target} Network)
+  qv_links_qt(test ${target} Test)
+  if(widgets AND network AND test AND NOT "QT_NO_CAST_FROM_ASCII" IN_LIST definitions)
+    set(kind test)
+    set(headers ${QV_PCH_TEST})
+    target_compile_options(${target} PRIVATE ${QV_PCH_TEST_OPTIONS})
+  elseif(widgets)
     set(kind widgets)
     set(headers ${QV_PCH_WIDGETS})
   else()
     set(kind core)
     set(headers ${QV_PCH_CORE})
   endif()
-  qv_own_definitions(definitions ${target})
   set(qt_definitions ${definitions})
   list(FILTER qt_definitions INCLUDE REGEX "^QT_")
   list(REMOVE_ITEM qt_definitions QT_NO_CAST_FROM_ASCII)

@@ -188,7 +188,9 @@ endfunction()
 function(qv_add_test name)
   cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
   qv_test_target(${name} EXECUTABLE ${QV_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${QV_LIBS})
+  # Network too, so that every test program with a window shares one
+  # precompiled header (QvPrecompiled.cmake).
+  target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Network ${QV_LIBS})
   set(rest "")
   if(QV_ALONE)
     list(GET QV_SOURCES 0 source)
