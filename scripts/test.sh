@@ -88,10 +88,11 @@ if [ "$quick" = 1 ]; then
 fi
 
 # The suite under the sanitizers: a report fails the test that made it. The
-# program's code is built instrumented; the test code is linked from the
-# normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
+# program's code is built instrumented, a few files at a time (a unity build:
+# the normal build has compiled each file alone); the test code is linked from
+# the normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
 step configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
   -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
 # The fuzz build compiles each library as one file (a unity build): without
 # precompiled headers clang spends most of a file's time on the Qt headers.
