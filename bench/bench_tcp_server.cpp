@@ -20,6 +20,10 @@
 //      ./bench_tcp_server --big       4 KiB messages, memory per logged byte
 //      ./bench_tcp_server --million   the rate at the start and at 1M log lines
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
+// QV_ROUND_TRIPS=n ends every phase after n round trips instead of after the
+// seconds. Under callgrind (bench/tcp_server_instructions.sh) each measured
+// span of the bare server and of the program is dumped on its own, named by
+// the phase and its round trips.
 
 #include "app/main_window.h"
 #include "app/open_files.h"
@@ -48,6 +52,13 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -134,9 +145,43 @@ double cpuMicros()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// How often the main thread of process `pid` (0: this process) has gone to
+// sleep and been woken: its voluntary context switches.
+qint64 wakeUps(qint64 pid = 0)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid)
+                     : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return 0;
+}
+
 double median(std::vector<double> v)
 {
     return percentile(std::move(v), 0.5);
+}
+
+// The round trips a phase ends after (QV_ROUND_TRIPS), 0 when it ends on time.
+qint64 fixedRoundTrips()
+{
+    return qEnvironmentVariableIntValue("QV_ROUND_TRIPS");
+}
+
+// Under callgrind: the instructions counted so far are dropped, and those of
+// the span just measured are written out under `who` and its round trips.
+void startCounting()
+{
+    CALLGRIND_ZERO_STATS;
+}
+
+void dumpCounted(const char* who, qint64 roundTrips)
+{
+    const QByteArray name = QByteArray(who) + " rt=" + QByteArray::number(roundTrips);
+    CALLGRIND_DUMP_STATS_AT(name.constData());
+    Q_UNUSED(name);
 }
 
 // How late the event loop answers a 10 ms timer while it runs.
@@ -285,6 +330,7 @@ struct Phase {
     qint64 lines = 0;
     int boxes = 0;
     double cpuPerRoundTrip = 0;  // microseconds of this process's CPU
+    double wakeUpsPerRoundTrip = 0;
     std::vector<double> lateMs;
     double logPaintsPerSecond = 0, barPaintsPerSecond = 0;
 };
@@ -314,10 +360,14 @@ Phase epollEcho(int clients, int messageBytes, double seconds)
     const quint16 port = quint16(server.readLine().split(' ').value(1).trimmed().toUInt());
     Lateness lateness;
     double cpu0 = 0;
-    phase.load = runLoad(port, clients, messageBytes, seconds, 0, lateness,
-                         [&] { cpu0 = processCpuMicros(server.processId()); });
-    phase.cpuPerRoundTrip = (processCpuMicros(server.processId()) - cpu0) /
-                            double(std::max<qint64>(1, phase.load.roundTrips));
+    qint64 wakeUps0 = 0;
+    phase.load = runLoad(port, clients, messageBytes, seconds, fixedRoundTrips(), lateness, [&] {
+        cpu0 = processCpuMicros(server.processId());
+        wakeUps0 = wakeUps(server.processId());
+    });
+    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
+    phase.cpuPerRoundTrip = (processCpuMicros(server.processId()) - cpu0) / roundTrips;
+    phase.wakeUpsPerRoundTrip = double(wakeUps(server.processId()) - wakeUps0) / roundTrips;
     server.closeWriteChannel();
     server.waitForFinished(5000);
     return phase;
@@ -330,10 +380,17 @@ Phase bare(int clients, int messageBytes, double seconds)
     Lateness lateness;
     Phase phase;
     double cpu0 = 0;
-    phase.load = runLoad(server.server.serverPort(), clients, messageBytes, seconds, 0, lateness,
-                         [&] { cpu0 = cpuMicros(); });
-    phase.cpuPerRoundTrip =
-        (cpuMicros() - cpu0) / double(std::max<qint64>(1, phase.load.roundTrips));
+    qint64 wakeUps0 = 0;
+    phase.load = runLoad(server.server.serverPort(), clients, messageBytes, seconds,
+                         fixedRoundTrips(), lateness, [&] {
+                             cpu0 = cpuMicros();
+                             wakeUps0 = wakeUps();
+                             startCounting();
+                         });
+    dumpCounted("bare", phase.load.roundTrips);
+    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
+    phase.cpuPerRoundTrip = (cpuMicros() - cpu0) / roundTrips;
+    phase.wakeUpsPerRoundTrip = double(wakeUps() - wakeUps0) / roundTrips;
     phase.lateMs = lateness.lateMs;
     phase.lateP50 = percentile(lateness.lateMs, 0.5);
     phase.lateP99 = percentile(lateness.lateMs, 0.99);
@@ -342,7 +399,8 @@ Phase bare(int clients, int messageBytes, double seconds)
     return phase;
 }
 
-Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrips = 0)
+Phase program(int clients, int messageBytes, double seconds,
+              qint64 maxRoundTrips = fixedRoundTrips())
 {
     malloc_trim(0);
     auto p = std::make_unique<Program>();
@@ -350,21 +408,25 @@ Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrip
     Phase phase;
     long rss0 = 0;
     double cpu0 = 0;
-    qint64 arrivals0 = 0, chars0 = 0;
+    qint64 wakeUps0 = 0, arrivals0 = 0, chars0 = 0;
     int logPaints0 = 0, barPaints0 = 0;
     phase.load = runLoad(p->port(), clients, messageBytes, seconds, maxRoundTrips, lateness, [&] {
         rss0 = rssBytes();
         cpu0 = cpuMicros();
+        wakeUps0 = wakeUps();
         arrivals0 = p->arrivals;
         chars0 = p->logLength();
         logPaints0 = p->logPaints.paints;
         barPaints0 = p->barPaints.paints;
+        startCounting();
     });
+    dumpCounted("program", phase.load.roundTrips);
     const double secondsRun = double(std::max<qint64>(1, phase.load.ms)) / 1000.0;
     phase.logPaintsPerSecond = (p->logPaints.paints - logPaints0) / secondsRun;
     phase.barPaintsPerSecond = (p->barPaints.paints - barPaints0) / secondsRun;
-    phase.cpuPerRoundTrip =
-        (cpuMicros() - cpu0) / double(std::max<qint64>(1, phase.load.roundTrips));
+    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
+    phase.cpuPerRoundTrip = (cpuMicros() - cpu0) / roundTrips;
+    phase.wakeUpsPerRoundTrip = double(wakeUps() - wakeUps0) / roundTrips;
     phase.lateMs = lateness.lateMs;
     const long rss1 = rssBytes();
     phase.lines = 2 * (p->arrivals - arrivals0);
@@ -382,10 +444,10 @@ Phase program(int clients, int messageBytes, double seconds, qint64 maxRoundTrip
 void printPhase(const char* who, const Phase& ph)
 {
     static_cast<TimedApplication*>(QCoreApplication::instance())->report(ph.load.roundTrips);
-    std::printf("  %-8s %9.0f rt/s  %5.1f us CPU/rt  wrong %lld lost %lld closed %lld  lateness "
-                "p50 %.2f p99 %.2f max %.1f ms (%zu ticks)",
-                who, ph.load.rate(), ph.cpuPerRoundTrip, ph.load.wrong, ph.load.lost,
-                ph.load.closed, ph.lateP50, ph.lateP99, ph.lateMax, ph.ticks);
+    std::printf("  %-8s %9.0f rt/s  %5.1f us CPU/rt  %.3f wake-ups/rt  wrong %lld lost %lld "
+                "closed %lld  lateness p50 %.2f p99 %.2f max %.1f ms (%zu ticks)",
+                who, ph.load.rate(), ph.cpuPerRoundTrip, ph.wakeUpsPerRoundTrip, ph.load.wrong,
+                ph.load.lost, ph.load.closed, ph.lateP50, ph.lateP99, ph.lateMax, ph.ticks);
     if (ph.lines)
         std::printf("  %lld lines, %.0f B/line, %.2f B/char, %d boxes; paints/s log %.0f, scroll "
                     "bar %.0f",
@@ -463,7 +525,7 @@ int main(int argc, char* argv[])
     for (int n : counts) {
         std::printf("N = %d clients\n", n);
         std::vector<double> ratios, bareRates, ourRates, perLine, bareCpu, ourCpu, bareLate,
-            ourLate, epollCpu;
+            ourLate, epollCpu, cpuRatios, epollRatios, bareWakeUps, ourWakeUps, epollWakeUps;
         qint64 bad = 0;
         for (int r = 0; r < rounds; ++r) {
             const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
@@ -479,6 +541,12 @@ int main(int argc, char* argv[])
             perLine.push_back(p.bytesPerLine);
             bareCpu.push_back(b.cpuPerRoundTrip);
             ourCpu.push_back(p.cpuPerRoundTrip);
+            cpuRatios.push_back(b.cpuPerRoundTrip > 0 ? p.cpuPerRoundTrip / b.cpuPerRoundTrip : 0);
+            epollRatios.push_back(e.cpuPerRoundTrip > 0 ? p.cpuPerRoundTrip / e.cpuPerRoundTrip
+                                                        : 0);
+            bareWakeUps.push_back(b.wakeUpsPerRoundTrip);
+            ourWakeUps.push_back(p.wakeUpsPerRoundTrip);
+            epollWakeUps.push_back(e.wakeUpsPerRoundTrip);
             bareLate.insert(bareLate.end(), b.lateMs.begin(), b.lateMs.end());
             ourLate.insert(ourLate.end(), p.lateMs.begin(), p.lateMs.end());
             bad += std::max<qint64>(0, b.load.wrong) + std::max<qint64>(0, b.load.lost) +
@@ -497,6 +565,25 @@ int main(int argc, char* argv[])
                     n, median(epollCpu),
                     median(epollCpu) > 0 ? median(ourCpu) / median(epollCpu) : 0,
                     median(epollCpu) > 0 ? median(bareCpu) / median(epollCpu) : 0);
+        // The rounds' spread, and the ratios taken within each round (its
+        // phases ran one after the other, under much the same machine load).
+        const auto spread = [](const char* who, const std::vector<double>& v, const char* unit) {
+            std::printf("  %s median %.3g%s [%.3g..%.3g]", who, median(v), unit, percentile(v, 0.0),
+                        percentile(v, 1.0));
+        };
+        std::printf("N = %d, CPU per round trip over %d rounds:", n, rounds);
+        spread("bare", bareCpu, " us");
+        spread("program", ourCpu, " us");
+        spread("epoll", epollCpu, " us");
+        std::printf("\n  each round's program/bare");
+        spread("", cpuRatios, "");
+        std::printf(", program/epoll");
+        spread("", epollRatios, "");
+        std::printf("\n  wake-ups per round trip:");
+        spread("bare", bareWakeUps, "");
+        spread("program", ourWakeUps, "");
+        spread("epoll", epollWakeUps, "");
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;
