@@ -21,9 +21,9 @@
 //      ./bench_tcp_server --million   the rate at the start and at 1M log lines
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
 // QV_ROUND_TRIPS=n ends every phase after n round trips instead of after the
-// seconds. Under callgrind (bench/tcp_server_instructions.sh) each measured
-// span of the bare server and of the program is dumped on its own, named by
-// the phase and its round trips.
+// seconds (n1,n2,...: round k after the k-th count, in turn). Under callgrind
+// (bench/tcp_server_instructions.sh) each measured span of the bare server and of the program is
+// dumped on its own, named by the phase and its round trips.
 
 #include "app/main_window.h"
 #include "app/open_files.h"
@@ -165,9 +165,13 @@ double median(std::vector<double> v)
 }
 
 // The round trips a phase ends after (QV_ROUND_TRIPS), 0 when it ends on time.
+// A list (3000,9000) gives each round the next count in turn.
+int currentRound = 0;
+
 qint64 fixedRoundTrips()
 {
-    return qEnvironmentVariableIntValue("QV_ROUND_TRIPS");
+    const QList<QByteArray> counts = qgetenv("QV_ROUND_TRIPS").split(',');
+    return counts.at(currentRound % counts.size()).toLongLong();
 }
 
 // Under callgrind: the instructions counted so far are dropped, and those of
@@ -528,6 +532,7 @@ int main(int argc, char* argv[])
             ourLate, epollCpu, cpuRatios, epollRatios, bareWakeUps, ourWakeUps, epollWakeUps;
         qint64 bad = 0;
         for (int r = 0; r < rounds; ++r) {
+            currentRound = r;
             const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
             printPhase("bare", b);
             const Phase p = qgetenv("QV_ONLY") == "bare" ? Phase{} : program(n, 16, seconds);
