@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace qv {
 
 QTime SystemClock::timeOfDay() const
@@ -20,25 +22,34 @@ QTime SystemClock::timeOfDay() const
 
 QString logLine(const Clock& clock, QStringView body)
 {
-    QTime t = clock.timeOfDay();
+    return logLine(clock.timeOfDay(), {body});
+}
+
+QString logLine(QTime t, std::initializer_list<QStringView> body)
+{
     if (!t.isValid())
         t = QTime(0, 0);
-    QString line;
-    line.reserve(body.size() + 11);
-    auto twoDigits = [&line](int v) {
-        line += QChar(u'0' + v / 10);
-        line += QChar(u'0' + v % 10);
-    };
+    qsizetype length = 0;
+    for (QStringView piece : body)
+        length += piece.size();
+    QString line(length + 11, Qt::Uninitialized);  // "23:59:59 " and CR LF at most
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    auto digit = [&out](int v) { *out++ = char16_t(u'0' + v); };
     if (t.hour() >= 10)
-        line += QChar(u'0' + t.hour() / 10);
-    line += QChar(u'0' + t.hour() % 10);
-    line += u':';
-    twoDigits(t.minute());
-    line += u':';
-    twoDigits(t.second());
-    line += u' ';
-    line += body;
-    line += u"\r\n";
+        digit(t.hour() / 10);
+    digit(t.hour() % 10);
+    *out++ = u':';
+    digit(t.minute() / 10);
+    digit(t.minute() % 10);
+    *out++ = u':';
+    digit(t.second() / 10);
+    digit(t.second() % 10);
+    *out++ = u' ';
+    for (QStringView piece : body)
+        out = std::copy_n(piece.utf16(), piece.size(), out);
+    *out++ = u'\r';
+    *out++ = u'\n';
+    line.truncate(out - reinterpret_cast<const char16_t*>(line.constData()));
     return line;
 }
 

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QTime>
 
+#include <initializer_list>
+
 namespace qv {
 
 // Where the activity logs take the time of day from; tests hand in a fixed one.
@@ -29,5 +31,8 @@ private:
 // One activity-log line: "h:mm:ss " (24-hour clock, hour without a leading
 // zero), the body, CR LF.
 QString logLine(const Clock& clock, QStringView body);
+// The same at time `t` (an invalid one counts as midnight), the body given in
+// pieces that follow one another: the line is built in one piece of memory.
+QString logLine(QTime t, std::initializer_list<QStringView> body);
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace qv::forms {
@@ -41,6 +43,8 @@ public:
     // character a byte, goes in without a UTF-16 copy.
     void prependText(QStringView piece);
     void prependText(QLatin1StringView piece);
+    // Puts the pieces in front, the first of them on top, as one change.
+    void prependPieces(std::initializer_list<QStringView> pieces);
     // Adds text at the end, with the same cost promise.
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace qv::forms {
 
@@ -175,6 +176,25 @@ void TextView::prependText(QLatin1StringView piece)
     afterTextChange();
     if (assistiveClientListening())
         announceEdit(0, QString(), piece.toString());
+}
+
+void TextView::prependPieces(std::initializer_list<QStringView> pieces)
+{
+    if (assistiveClientListening()) {
+        for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece)
+            prependText(*piece);
+        return;
+    }
+    // One change: the scroll bars are set and the paint is asked for once.
+    bool changed = false;
+    for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece) {
+        if (!piece->isEmpty()) {
+            storePrepend(*piece);
+            changed = true;
+        }
+    }
+    if (changed)
+        afterTextChange();
 }
 
 void TextView::appendText(QStringView piece)

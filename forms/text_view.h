@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // scroll bar values keep their numbers.
     void prependText(QStringView piece);
     void prependText(QLatin1StringView piece);
+    // Puts the pieces in front as one change of the text, the first of them on
+    // top, as prependText() of each from the last to the first would; a
+    // listening assistive technology is told of each piece as itself.
+    void prependPieces(std::initializer_list<QStringView> pieces);
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);

@@ -4,6 +4,7 @@
 #include "common/blanks.h"
 #include "common/codes.h"
 #include "common/error.h"
+#include "common/log_line.h"
 #include "common/numeric.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
@@ -32,9 +33,14 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     Socket& socket = m_sockets(index);
     const QString data = socket.GetData();
     const QString peer = socket.RemoteHostIP();
-    log(lang(lang::kReceivedColon) + u' ' + data + u' ' + lang(lang::kFrom) + u' ' + peer);
-    log(lang(lang::kAutomaticReply) + u' ' + m_c.txtResponse->text() + QStringLiteral(" a ") +
-        peer);
+    // Both lines at once, with the time of the arrival: each is built in one
+    // piece, and the log changes once.
+    const QTime now = m_services.clock->timeOfDay();
+    const QString received =
+        logLine(now, {lang(lang::kReceivedColon), u" ", data, u" ", lang(lang::kFrom), u" ", peer});
+    const QString replied =
+        logLine(now, {lang(lang::kAutomaticReply), u" ", m_c.txtResponse->text(), u" a ", peer});
+    m_c.txtServerMsg->prependPieces({replied, received});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (socket.State() == state::kConnected)
         socket.SendData(outgoingText());

@@ -521,6 +521,8 @@ void TestCommon::logLine_data()
     QTest::newRow("last second") << QTime(23, 59, 59) << "" << "23:59:59 \r\n";
     QTest::newRow("midnight") << QTime(0, 0, 0) << "x" << "0:00:00 x\r\n";
     QTest::newRow("body kept as is") << QTime(12, 0, 30, 999) << " a\r\nb " << "12:00:30  a\r\nb \r\n";
+    QTest::newRow("no time is midnight") << QTime() << "x" << "0:00:00 x\r\n";
+    QTest::newRow("beyond Latin-1") << QTime(10, 0, 0) << QString::fromUtf16(u"\u20ac 5") << QString::fromUtf16(u"10:00:00 \u20ac 5\r\n");
 }
 // clang-format on
 
@@ -530,6 +532,9 @@ void TestCommon::logLine()
     QFETCH(QString, body);
     QFETCH(QString, expected);
     QCOMPARE(qv::logLine(FixedClock(time), body), expected);
+    // The body in pieces makes the same line, wherever it is cut.
+    for (qsizetype cut = 0; cut <= body.size(); ++cut)
+        QCOMPARE(qv::logLine(time, {body.left(cut), QString(), body.mid(cut)}), expected);
 }
 
 // The clock keeps the offset from UTC for a minute; it still tells the

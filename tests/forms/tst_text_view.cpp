@@ -61,6 +61,8 @@ private slots:
     void edits_data();
     void edits();
     void randomEditsMatchPlainString();
+    void piecesInFrontAreOneChange_data();
+    void piecesInFrontAreOneChange();
     void prependKeepsCaretSelectionAndScroll();
     void setTextClamps();
     void copyIsExact();
@@ -157,6 +159,44 @@ void TstTextView::randomEditsMatchPlainString()
         QCOMPARE(viewLines(v), splitLines(expected));
         for (int pos = 0; pos <= expected.size(); ++pos)
             QCOMPARE(v.lineFromPosition(pos), referenceLineOf(expected, pos));
+    }
+}
+
+// clang-format off
+void TstTextView::piecesInFrontAreOneChange_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("two lines") << "older\r\n" << QStringList{"new\r\n", "mid\r\n"};
+    QTest::newRow("into empty text") << "" << QStringList{"a\r\n", "b\r\n"};
+    QTest::newRow("CR LF split between pieces") << "x" << QStringList{"\nb", "a\r"};
+    QTest::newRow("CR LF split with the old text") << "\nold" << QStringList{"b", "a\r"};
+    QTest::newRow("empty pieces") << "old" << QStringList{"", "a", ""};
+    QTest::newRow("nothing") << "old" << QStringList{"", ""};
+}
+// clang-format on
+
+void TstTextView::piecesInFrontAreOneChange()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, pieces);
+    const QString expected = pieces.join(QString()) + before;
+    for (bool wrap : {true, false}) {
+        TextView v;
+        v.setWordWrap(wrap);
+        v.setText(before);
+        v.setSelStart(1);
+        const qsizetype caret = v.selStart();  // 0 in an empty text
+        QSignalSpy changed(&v, &TextView::textChanged);
+        if (pieces.size() == 2)
+            v.prependPieces({pieces[0], pieces[1]});
+        else
+            v.prependPieces({pieces[0], pieces[1], pieces[2]});
+        QCOMPARE(v.text(), expected);
+        QCOMPARE(viewLines(v), splitLines(expected));
+        QCOMPARE(changed.count(), expected == before ? 0 : 1);
+        QCOMPARE(v.selStart(), caret);  // the caret keeps its number
     }
 }
 
