@@ -23,6 +23,7 @@ void DescriptorReserve::recount(qint64 now)
     m_countedAtMs = now;
     m_change = 0;
     m_takenSinceCount = 0;
+    ++m_timesCounted;
 }
 
 bool DescriptorReserve::hasRoom()

@@ -37,6 +37,9 @@ public:
     void returned();
 
     qint64 reserve() const { return m_reserve; }
+    // How often the open descriptors have been counted: a listener that holds
+    // clients back counts again at each of its tries.
+    qint64 timesCounted() const { return m_timesCounted; }
 
 private:
     void recount(qint64 now);
@@ -46,6 +49,7 @@ private:
     qint64 m_countedAtMs = 0;
     qint64 m_change = 0;  // connections taken minus given back since the count
     int m_takenSinceCount = 0;
+    qint64 m_timesCounted = 0;
 };
 
 }  // namespace qv::net

@@ -115,7 +115,10 @@ void DescriptorLimitTest::reserveHoldsAndClientsWaitTheirTurn()
 
     // Room for kRoom connections, the reserve left free.
     QTRY_COMPARE(connections(), kRoom);
-    QTest::qWait(3 * net::DescriptorReserve::kRecountMs);  // the listener keeps holding back
+    // The listener keeps holding back: three more tries, each counting anew.
+    const net::DescriptorReserve& descriptors = window.socketContext().descriptors;
+    const qint64 counted = descriptors.timesCounted();
+    QTRY_VERIFY(descriptors.timesCounted() >= counted + 3);
     QCOMPARE(connections(), kRoom);
     QVERIFY(net::descriptorLimit() - net::openDescriptorCount() >= reserve);
     QVERIFY(restOfTheProgramWorks(folder.dir.path()));

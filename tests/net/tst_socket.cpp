@@ -420,7 +420,15 @@ void TestSocket::closeDuringAttemptSilencesIt()
     socket.Connect();
     socket.Close();
     QCOMPARE(socket.State(), state::kClosed);
-    QTest::qWait(200);  // long enough for a refusal on loopback to come, had it been kept
+    // A second attempt made the same way is refused: the first one's refusal,
+    // had it been kept, would have come before it.
+    Socket marker(m_context);
+    marker.setNameLookup(lookup);
+    marker.setRemoteHost(host);
+    marker.setRemotePort(test::closedPort());
+    QSignalSpy refused(&marker, &Socket::Error);
+    marker.Connect();
+    QVERIFY(refused.wait(kWait));
     QCOMPARE(error.count(), 0);
     QCOMPARE(socket.State(), state::kClosed);
 }

@@ -361,11 +361,17 @@ void SocketArrayTest::outOfDescriptorsGoesOnServing()
     LoopbackClient waiting(l.port());
     QVERIFY(waiting.waitConnected());  // the system completes it in the backlog
 
+    // Five tries of the listener (each counts the descriptors anew, a tenth
+    // of a second apart) take little CPU: it waits between them.
     const double cpuBefore = test::processCpuMs();
-    QTest::qWait(500);
+    QElapsedTimer spent;
+    spent.start();
+    const qint64 counted = l.context.descriptors.timesCounted();
+    QTRY_VERIFY(l.context.descriptors.timesCounted() >= counted + 5);
     const double cpuMs = test::processCpuMs() - cpuBefore;
     QCOMPARE(l.requests.size(), 1);
-    QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms of CPU in 500 ms").arg(cpuMs)));
+    QVERIFY2(cpuMs < 0.4 * double(spent.elapsed()),
+             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpuMs).arg(spent.elapsed())));
 
     served.send("ping");
     QTRY_COMPARE(l.arrivals.size(), 1);
