@@ -9,7 +9,11 @@
 //    readyRead with the same reply;
 //  - a minimal epoll server in a process of its own on the same cores, the
 //    one-core limit (bench/epoll_echo.cpp).
-// Both are measured over the same time with the same clients. Meanwhile a
+// All are measured over the same time with the same clients: the CPU each
+// server's process uses per round trip (in all and in the kernel) and how
+// often its main thread sleeps and wakes. Pinned (the server's process on one
+// core, the load generator on another), each round's ratios of one server to
+// another are steadier than the servers' figures across rounds. Meanwhile a
 // 10 ms precise timer notes how late the event loop answers (a tick's gap
 // from the previous tick minus 10 ms). For the program, the growth of the
 // resident memory is divided by the log lines and characters added (freed
@@ -22,8 +26,8 @@
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
 // QV_ROUND_TRIPS=n ends every phase after n round trips instead of after the
 // seconds (n1,n2,...: round k after the k-th count, in turn). Under callgrind
-// (bench/tcp_server_instructions.sh) each measured span of the bare server and of the program is
-// dumped on its own, named by the phase and its round trips.
+// (bench/tcp_server_instructions.sh) each measured span of the bare server and
+// of the program is dumped on its own, named by the phase and its round trips.
 
 #include "app/main_window.h"
 #include "app/open_files.h"
@@ -58,6 +62,7 @@
 #else
 #define CALLGRIND_ZERO_STATS
 #define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
 #endif
 
 #include <malloc.h>
@@ -136,13 +141,32 @@ long rssBytes()
     return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-// CPU time this process has used, user and system, in microseconds.
-double cpuMicros()
+// CPU time a process has used, in microseconds: in the program itself and
+// in the kernel on its behalf.
+struct CpuTimes {
+    double user = 0, system = 0;
+};
+
+// This process's.
+CpuTimes cpuTimes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    const auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return {us(usage.ru_utime), us(usage.ru_stime)};
+}
+
+// Process `pid`'s (from /proc).
+CpuTimes cpuTimes(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which stands in parentheses.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double usPerTick = 1e6 / double(sysconf(_SC_CLK_TCK));
+    return {f.value(11).toDouble() * usPerTick, f.value(12).toDouble() * usPerTick};
 }
 
 // How often the main thread of process `pid` (0: this process) has gone to
@@ -163,6 +187,30 @@ double median(std::vector<double> v)
 {
     return percentile(std::move(v), 0.5);
 }
+
+// The CPU a server uses over a measured span: its process's time, in the
+// program and in the kernel, and its wake-ups.
+struct CpuMeter {
+    qint64 pid = 0;  // 0: this process
+    CpuTimes times0;
+    qint64 wakeUps0 = 0;
+
+    CpuTimes times() const { return pid ? cpuTimes(pid) : cpuTimes(); }
+    void start()
+    {
+        times0 = times();
+        wakeUps0 = wakeUps(pid);
+    }
+    // Per round trip: CPU in all, CPU in the kernel, wake-ups.
+    void stop(qint64 roundTrips, double& cpu, double& kernel, double& wakes) const
+    {
+        const double n = double(std::max<qint64>(1, roundTrips));
+        const CpuTimes t = times();
+        kernel = (t.system - times0.system) / n;
+        cpu = (t.user - times0.user) / n + kernel;
+        wakes = double(wakeUps(pid) - wakeUps0) / n;
+    }
+};
 
 // The round trips a phase ends after (QV_ROUND_TRIPS), 0 when it ends on time.
 // A list (3000,9000) gives each round the next count in turn.
@@ -320,6 +368,10 @@ struct Program {
         }
         QObject::connect(window->sockets(), &net::SocketArray::DataArrival,
                          [this](qint16, qint32) { ++arrivals; });
+        // The pacer's budget is time: under valgrind, some fifty times slower,
+        // it grows alike, so that events take the way they take at full speed.
+        if (RUNNING_ON_VALGRIND)
+            window->socketContext().pacer.setBudget(50 * net::EventPacer::kDefaultBudgetNs);
         runEventsFor(100);
     }
     quint16 port() const { return quint16((*window->sockets())(0).LocalPort()); }
@@ -333,24 +385,12 @@ struct Phase {
     double bytesPerLine = 0, bytesPerChar = 0;
     qint64 lines = 0;
     int boxes = 0;
-    double cpuPerRoundTrip = 0;  // microseconds of this process's CPU
+    double cpuPerRoundTrip = 0;     // microseconds of this process's CPU
+    double kernelPerRoundTrip = 0;  // of which in the kernel
     double wakeUpsPerRoundTrip = 0;
     std::vector<double> lateMs;
     double logPaintsPerSecond = 0, barPaintsPerSecond = 0;
 };
-
-// CPU time of process `pid`, user and system, in microseconds (from /proc).
-double processCpuMicros(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command name, which stands in parentheses.
-    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = f.value(11).toDouble() + f.value(12).toDouble();  // utime, stime
-    return ticks * 1e6 / double(sysconf(_SC_CLK_TCK));
-}
 
 // The one-core limit: a minimal epoll server in a process of its own (on
 // this process's cores), answering each read with the reply.
@@ -363,15 +403,11 @@ Phase epollEcho(int clients, int messageBytes, double seconds)
         return phase;
     const quint16 port = quint16(server.readLine().split(' ').value(1).trimmed().toUInt());
     Lateness lateness;
-    double cpu0 = 0;
-    qint64 wakeUps0 = 0;
-    phase.load = runLoad(port, clients, messageBytes, seconds, fixedRoundTrips(), lateness, [&] {
-        cpu0 = processCpuMicros(server.processId());
-        wakeUps0 = wakeUps(server.processId());
-    });
-    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
-    phase.cpuPerRoundTrip = (processCpuMicros(server.processId()) - cpu0) / roundTrips;
-    phase.wakeUpsPerRoundTrip = double(wakeUps(server.processId()) - wakeUps0) / roundTrips;
+    CpuMeter meter{server.processId(), {}, 0};
+    phase.load = runLoad(port, clients, messageBytes, seconds, fixedRoundTrips(), lateness,
+                         [&] { meter.start(); });
+    meter.stop(phase.load.roundTrips, phase.cpuPerRoundTrip, phase.kernelPerRoundTrip,
+               phase.wakeUpsPerRoundTrip);
     server.closeWriteChannel();
     server.waitForFinished(5000);
     return phase;
@@ -383,18 +419,15 @@ Phase bare(int clients, int messageBytes, double seconds)
     BareServer server;
     Lateness lateness;
     Phase phase;
-    double cpu0 = 0;
-    qint64 wakeUps0 = 0;
+    CpuMeter meter;
     phase.load = runLoad(server.server.serverPort(), clients, messageBytes, seconds,
                          fixedRoundTrips(), lateness, [&] {
-                             cpu0 = cpuMicros();
-                             wakeUps0 = wakeUps();
+                             meter.start();
                              startCounting();
                          });
     dumpCounted("bare", phase.load.roundTrips);
-    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
-    phase.cpuPerRoundTrip = (cpuMicros() - cpu0) / roundTrips;
-    phase.wakeUpsPerRoundTrip = double(wakeUps() - wakeUps0) / roundTrips;
+    meter.stop(phase.load.roundTrips, phase.cpuPerRoundTrip, phase.kernelPerRoundTrip,
+               phase.wakeUpsPerRoundTrip);
     phase.lateMs = lateness.lateMs;
     phase.lateP50 = percentile(lateness.lateMs, 0.5);
     phase.lateP99 = percentile(lateness.lateMs, 0.99);
@@ -411,13 +444,12 @@ Phase program(int clients, int messageBytes, double seconds,
     Lateness lateness;
     Phase phase;
     long rss0 = 0;
-    double cpu0 = 0;
-    qint64 wakeUps0 = 0, arrivals0 = 0, chars0 = 0;
+    CpuMeter meter;
+    qint64 arrivals0 = 0, chars0 = 0;
     int logPaints0 = 0, barPaints0 = 0;
     phase.load = runLoad(p->port(), clients, messageBytes, seconds, maxRoundTrips, lateness, [&] {
         rss0 = rssBytes();
-        cpu0 = cpuMicros();
-        wakeUps0 = wakeUps();
+        meter.start();
         arrivals0 = p->arrivals;
         chars0 = p->logLength();
         logPaints0 = p->logPaints.paints;
@@ -428,9 +460,8 @@ Phase program(int clients, int messageBytes, double seconds,
     const double secondsRun = double(std::max<qint64>(1, phase.load.ms)) / 1000.0;
     phase.logPaintsPerSecond = (p->logPaints.paints - logPaints0) / secondsRun;
     phase.barPaintsPerSecond = (p->barPaints.paints - barPaints0) / secondsRun;
-    const double roundTrips = double(std::max<qint64>(1, phase.load.roundTrips));
-    phase.cpuPerRoundTrip = (cpuMicros() - cpu0) / roundTrips;
-    phase.wakeUpsPerRoundTrip = double(wakeUps() - wakeUps0) / roundTrips;
+    meter.stop(phase.load.roundTrips, phase.cpuPerRoundTrip, phase.kernelPerRoundTrip,
+               phase.wakeUpsPerRoundTrip);
     phase.lateMs = lateness.lateMs;
     const long rss1 = rssBytes();
     phase.lines = 2 * (p->arrivals - arrivals0);
@@ -448,10 +479,11 @@ Phase program(int clients, int messageBytes, double seconds,
 void printPhase(const char* who, const Phase& ph)
 {
     static_cast<TimedApplication*>(QCoreApplication::instance())->report(ph.load.roundTrips);
-    std::printf("  %-8s %9.0f rt/s  %5.1f us CPU/rt  %.3f wake-ups/rt  wrong %lld lost %lld "
-                "closed %lld  lateness p50 %.2f p99 %.2f max %.1f ms (%zu ticks)",
-                who, ph.load.rate(), ph.cpuPerRoundTrip, ph.wakeUpsPerRoundTrip, ph.load.wrong,
-                ph.load.lost, ph.load.closed, ph.lateP50, ph.lateP99, ph.lateMax, ph.ticks);
+    std::printf("  %-8s %9.0f rt/s  %5.1f us CPU/rt (kernel %4.1f)  %.3f wake-ups/rt  wrong "
+                "%lld lost %lld closed %lld  lateness p50 %.2f p99 %.2f max %.1f ms (%zu ticks)",
+                who, ph.load.rate(), ph.cpuPerRoundTrip, ph.kernelPerRoundTrip,
+                ph.wakeUpsPerRoundTrip, ph.load.wrong, ph.load.lost, ph.load.closed, ph.lateP50,
+                ph.lateP99, ph.lateMax, ph.ticks);
     if (ph.lines)
         std::printf("  %lld lines, %.0f B/line, %.2f B/char, %d boxes; paints/s log %.0f, scroll "
                     "bar %.0f",
@@ -460,6 +492,43 @@ void printPhase(const char* who, const Phase& ph)
     std::printf("\n");
     std::fflush(stdout);
 }
+
+// One measure of the three servers, round by round.
+struct Series {
+    std::vector<double> bare, program, epoll;
+
+    void add(double b, double p, double e)
+    {
+        bare.push_back(b);
+        program.push_back(p);
+        epoll.push_back(e);
+    }
+    // Medians and ranges over the rounds, then the ratios taken within each
+    // round (its phases ran one after the other, under much the same load).
+    void print(const char* title, const char* unit, bool withRatios) const
+    {
+        const auto spread = [](const char* who, const std::vector<double>& v, const char* u) {
+            std::printf("  %s median %.3g%s [%.3g..%.3g]", who, median(v), u, percentile(v, 0.0),
+                        percentile(v, 1.0));
+        };
+        std::printf("  %s:", title);
+        spread("bare", bare, unit);
+        spread("program", program, unit);
+        spread("epoll", epoll, unit);
+        std::printf("\n");
+        if (!withRatios)
+            return;
+        std::vector<double> toBare, toEpoll;
+        for (std::size_t r = 0; r < program.size(); ++r) {
+            toBare.push_back(bare[r] > 0 ? program[r] / bare[r] : 0);
+            toEpoll.push_back(epoll[r] > 0 ? program[r] / epoll[r] : 0);
+        }
+        std::printf("    each round's");
+        spread("program/bare", toBare, "");
+        spread("program/epoll", toEpoll, "");
+        std::printf("\n");
+    }
+};
 
 // The rate over the first and the last `spanMs` of a run, from its ticks.
 std::pair<double, double> startAndEndRates(const Load& load, qint64 spanMs)
@@ -528,8 +597,8 @@ int main(int argc, char* argv[])
                 seconds);
     for (int n : counts) {
         std::printf("N = %d clients\n", n);
-        std::vector<double> ratios, bareRates, ourRates, perLine, bareCpu, ourCpu, bareLate,
-            ourLate, epollCpu, cpuRatios, epollRatios, bareWakeUps, ourWakeUps, epollWakeUps;
+        std::vector<double> ratios, bareRates, ourRates, perLine, bareLate, ourLate;
+        Series cpu, kernel, wakeUps;
         qint64 bad = 0;
         for (int r = 0; r < rounds; ++r) {
             currentRound = r;
@@ -539,19 +608,13 @@ int main(int argc, char* argv[])
             printPhase("program", p);
             const Phase e = qgetenv("QV_ONLY").isEmpty() ? epollEcho(n, 16, seconds) : Phase{};
             printPhase("epoll", e);
-            epollCpu.push_back(e.cpuPerRoundTrip);
+            cpu.add(b.cpuPerRoundTrip, p.cpuPerRoundTrip, e.cpuPerRoundTrip);
+            kernel.add(b.kernelPerRoundTrip, p.kernelPerRoundTrip, e.kernelPerRoundTrip);
+            wakeUps.add(b.wakeUpsPerRoundTrip, p.wakeUpsPerRoundTrip, e.wakeUpsPerRoundTrip);
             bareRates.push_back(b.load.rate());
             ourRates.push_back(p.load.rate());
             ratios.push_back(b.load.rate() > 0 ? p.load.rate() / b.load.rate() : 0);
             perLine.push_back(p.bytesPerLine);
-            bareCpu.push_back(b.cpuPerRoundTrip);
-            ourCpu.push_back(p.cpuPerRoundTrip);
-            cpuRatios.push_back(b.cpuPerRoundTrip > 0 ? p.cpuPerRoundTrip / b.cpuPerRoundTrip : 0);
-            epollRatios.push_back(e.cpuPerRoundTrip > 0 ? p.cpuPerRoundTrip / e.cpuPerRoundTrip
-                                                        : 0);
-            bareWakeUps.push_back(b.wakeUpsPerRoundTrip);
-            ourWakeUps.push_back(p.wakeUpsPerRoundTrip);
-            epollWakeUps.push_back(e.wakeUpsPerRoundTrip);
             bareLate.insert(bareLate.end(), b.lateMs.begin(), b.lateMs.end());
             ourLate.insert(ourLate.end(), p.lateMs.begin(), p.lateMs.end());
             bad += std::max<qint64>(0, b.load.wrong) + std::max<qint64>(0, b.load.lost) +
@@ -561,34 +624,20 @@ int main(int argc, char* argv[])
                     "each round's rates %.2f; CPU per round trip bare %.1f us, program %.1f us "
                     "(bare/program %.2f); lateness p99 over all ticks bare %.2f ms (%zu), program "
                     "%.2f ms (%zu); %.0f bytes of RSS per log line; %lld lost or wrong replies\n",
-                    n, rounds, median(bareRates), median(ourRates), median(ratios), median(bareCpu),
-                    median(ourCpu), median(ourCpu) > 0 ? median(bareCpu) / median(ourCpu) : 0,
+                    n, rounds, median(bareRates), median(ourRates), median(ratios),
+                    median(cpu.bare), median(cpu.program),
+                    median(cpu.program) > 0 ? median(cpu.bare) / median(cpu.program) : 0,
                     percentile(bareLate, 0.99), bareLate.size(), percentile(ourLate, 0.99),
                     ourLate.size(), median(perLine), bad);
         std::printf("N = %d: CPU per round trip of a minimal epoll server %.1f us, the one-core "
                     "limit: program/epoll %.2f, bare/epoll %.2f\n",
-                    n, median(epollCpu),
-                    median(epollCpu) > 0 ? median(ourCpu) / median(epollCpu) : 0,
-                    median(epollCpu) > 0 ? median(bareCpu) / median(epollCpu) : 0);
-        // The rounds' spread, and the ratios taken within each round (its
-        // phases ran one after the other, under much the same machine load).
-        const auto spread = [](const char* who, const std::vector<double>& v, const char* unit) {
-            std::printf("  %s median %.3g%s [%.3g..%.3g]", who, median(v), unit, percentile(v, 0.0),
-                        percentile(v, 1.0));
-        };
-        std::printf("N = %d, CPU per round trip over %d rounds:", n, rounds);
-        spread("bare", bareCpu, " us");
-        spread("program", ourCpu, " us");
-        spread("epoll", epollCpu, " us");
-        std::printf("\n  each round's program/bare");
-        spread("", cpuRatios, "");
-        std::printf(", program/epoll");
-        spread("", epollRatios, "");
-        std::printf("\n  wake-ups per round trip:");
-        spread("bare", bareWakeUps, "");
-        spread("program", ourWakeUps, "");
-        spread("epoll", epollWakeUps, "");
-        std::printf("\n");
+                    n, median(cpu.epoll),
+                    median(cpu.epoll) > 0 ? median(cpu.program) / median(cpu.epoll) : 0,
+                    median(cpu.epoll) > 0 ? median(cpu.bare) / median(cpu.epoll) : 0);
+        std::printf("N = %d over %d rounds, per round trip:\n", n, rounds);
+        cpu.print("CPU of the server's process", " us", true);
+        kernel.print("of which in the kernel", " us", true);
+        wakeUps.print("wake-ups of its main thread", "", false);
         std::fflush(stdout);
     }
     return 0;

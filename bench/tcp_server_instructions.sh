@@ -11,7 +11,8 @@
 # still paints at its frame rate, so the program's painting weighs far more
 # per round trip than at full speed: its figure is given with and without the
 # painting (the backing store's flushes). The event pacer's budget is time,
-# too: more of the program's events wait for a later turn than at full speed.
+# too: the bench makes it as much longer, so that events run at once as they
+# do at full speed.
 #
 # Run by hand, with an X server in DISPLAY and valgrind installed:
 #   QV_LOADGEN_CPU=13 taskset -c 12 bench/tcp_server_instructions.sh build-test [n]
