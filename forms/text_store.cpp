@@ -43,8 +43,17 @@ qsizetype upperBound(const A& a, qint64 v)
 
 bool allLatin1(const char16_t* p, qsizetype n)
 {
+    qsizetype i = 0;
     char16_t bits = 0;
-    for (qsizetype i = 0; i < n; ++i)
+#if defined(__SSE2__)
+    // Eight characters at a time: log lines are text, put in front one by one.
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi16(any, 8), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < n; ++i)
         bits |= p[i];
     return bits < 256;
 }
@@ -76,6 +85,23 @@ unsigned breaksIn16(const uchar* p)
 #endif
 }
 
+// Bits 2k and 2k+1 are set where character k of the 8 from p is a CR or an
+// LF.
+unsigned breaksIn8(const char16_t* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')),
+                                      _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')));
+    return unsigned(_mm_movemask_epi8(hits));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits |= unsigned(p[k] == u'\n' || p[k] == u'\r') * 3u << (2 * k);
+    return bits;
+#endif
+}
+
 // The last CR or LF in p[0..i], or -1.
 template <typename Char>
 qsizetype lastBreak(const Char* p, qsizetype i)
@@ -84,6 +110,11 @@ qsizetype lastBreak(const Char* p, qsizetype i)
         for (; i >= 15; i -= 16) {
             if (const unsigned bits = breaksIn16(p + i - 15))
                 return i - 15 + (31 - std::countl_zero(bits));
+        }
+    } else {
+        for (; i >= 7; i -= 8) {
+            if (const unsigned bits = breaksIn8(p + i - 7))
+                return i - 7 + (31 - std::countl_zero(bits)) / 2;
         }
     }
     for (; i >= 0; --i) {
@@ -162,7 +193,21 @@ void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool re
     }
     uchar* w = c.latin1() + at;
     if (reversed) {
-        for (qsizetype i = 0; i < k; ++i)
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        if constexpr (sizeof(Char) == 2) {
+            // Eight characters at a time, turned end for end and narrowed
+            // (all are below 256).
+            for (; i + 8 <= k; i += 8) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 8 - i));
+                v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+                v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+                v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(v, v));
+            }
+        }
+#endif
+        for (; i < k; ++i)
             w[i] = uchar(p[k - 1 - i]);
     } else if constexpr (sizeof(Char) == 1) {
         std::memcpy(w, p, std::size_t(k));

@@ -28,6 +28,7 @@ private slots:
     void keepsTextExactly();
     void findsEveryLineBreak_data();
     void findsEveryLineBreak();
+    void characterAbove255AnywhereInAPieceInFront();
 };
 
 // Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
@@ -160,6 +161,25 @@ void TstTextStore::findsEveryLineBreak()
         ++line;
     }
     QCOMPARE(store.lineCount(), line);
+}
+
+// Pieces put in front are read eight characters at a time: one character of
+// 256 or above, at any place of a piece of any length up to three such
+// groups, still comes out as it went in, line breaks included.
+void TstTextStore::characterAbove255AnywhereInAPieceInFront()
+{
+    for (qsizetype length = 1; length <= 24; ++length) {
+        for (qsizetype at = 0; at < length; ++at) {
+            QString piece(length, u'x');
+            piece[length - 1] = u'\n';
+            piece[at] = QChar(0x20AC);
+            TextStore store;
+            store.setText(u"old\r\n");
+            store.prepend(QStringView(piece));
+            QCOMPARE(store.text(), piece + QStringLiteral("old\r\n"));
+            QCOMPARE(store.lineCount(), at == length - 1 ? 2 : 3);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TstTextStore)
