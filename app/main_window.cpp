@@ -7,8 +7,8 @@
 #include "forms/events.h"
 #include "forms/fonts.h"
 #include "forms/twips.h"
+#include "serial/device_backend.h"
 #include "serial/port_names.h"
-#include "serial/qt_backend.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -81,7 +81,7 @@ void RS232::dispatch(const char* handler, const std::function<void()>& body)
 void RS232::buildTabs(std::unique_ptr<serial::SerialBackend> serialBackend)
 {
     if (!serialBackend)
-        serialBackend = std::make_unique<serial::QtSerialBackend>();
+        serialBackend = serial::makeDeviceBackend();
     m_Comm1 = std::make_unique<serial::Comm>(
         std::move(serialBackend),
         [folder = m_services.programFolder](int port) {

@@ -71,11 +71,6 @@ DeviceFraming qtFraming(const QSerialPort& port, bool xonXoffAdded)
             .handshake = handshake};
 }
 
-QString describe(const PortConfig& config)
-{
-    return QStringLiteral("%1 (%2)").arg(config.portName, config.device);
-}
-
 }  // namespace
 
 QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
@@ -102,8 +97,7 @@ void QtSerialBackend::open(const PortConfig& config)
     // Checked first: on some systems Qt's busy lock is taken before it looks
     // at the device, so a missing device could otherwise read as busy.
     if (knownMissing(config.device))
-        throw commError(kErrPortNotFound,
-                        QStringLiteral("The port %1 does not exist").arg(describe(config)));
+        throw portMissing(config);
     // A program that opened the device without taking its lock file.
     if (const auto holder = otherHolder(config.device))
         throw commError(kErrPortInUse,
@@ -118,14 +112,10 @@ void QtSerialBackend::open(const PortConfig& config)
         const QString why = m_port->errorString();
         m_port->clearError();
         if (error == QSerialPort::DeviceNotFoundError)
-            throw commError(kErrPortNotFound,
-                            QStringLiteral("The port %1 does not exist").arg(describe(config)));
+            throw portMissing(config);
         if (error == QSerialPort::PermissionError)
-            throw commError(kErrPortInUse,
-                            QStringLiteral("The port %1 is in use or not accessible: %2")
-                                .arg(describe(config), why));
-        throw commError(kErrOpenFailed, QStringLiteral("The port %1 could not be opened: %2")
-                                            .arg(describe(config), why));
+            throw portBusy(config, why);
+        throw portNotOpened(config, why);
     }
 
     // Whatever Qt makes of each setting, the device's own settings decide.
@@ -156,8 +146,7 @@ void QtSerialBackend::open(const PortConfig& config)
         refused = framingDifferences(line, config.handshake, qtFraming(*m_port, xonXoffAdded));
     if (!refused.isEmpty()) {
         m_port->close();
-        throw commError(kErrOpenFailed, QStringLiteral("The port %1 refused %2")
-                                            .arg(describe(config), refused.join(u", ")));
+        throw portRefused(config, refused);
     }
 }
 

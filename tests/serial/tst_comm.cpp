@@ -1,9 +1,9 @@
 #include "serial/comm.h"
 #include "serial/comm_errors.h"
+#include "serial/device_backend.h"
 #include "serial/line_settings.h"
 #include "serial/os_port.h"
 #include "serial/port_names.h"
-#include "serial/qt_backend.h"
 #include "tests/support/checks.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_serial.h"
@@ -87,7 +87,7 @@ bool feed(PtyPair& pty, const QByteArray& data, const std::function<bool(qsizety
 struct OnPty {
     PtyPair pty;
     QString device = pty.slaveName();
-    Comm comm{std::make_unique<QtSerialBackend>(), [this](int) { return device; }};
+    Comm comm{makeDeviceBackend(), [this](int) { return device; }};
     QList<qint16> events;
     QByteArray received;
     bool readOnReceive = true;
@@ -233,7 +233,7 @@ void TestComm::parseSettings()
     QFETCH(LineSettings, expected);
     QFETCH(QString, complaint);
 
-    Comm comm(std::make_unique<QtSerialBackend>(), [](int) { return QString(); });
+    Comm comm(makeDeviceBackend(), [](int) { return QString(); });
     comm.setSettings(QStringLiteral("2400,O,7,2"));
 
     if (complaint.isEmpty()) {
@@ -268,7 +268,7 @@ void TestComm::deviceForPort()
         QCOMPARE(serial::deviceForPort(folder.path(), 3), QStringLiteral("\\\\.\\COM3"));
         QCOMPARE(serial::deviceForPort(folder.path(), 12), QStringLiteral("\\\\.\\COM12"));
         const int port = qv::test::attachAsPort(folder.path(), pty);
-        Comm comm(std::make_unique<QtSerialBackend>(),
+        Comm comm(makeDeviceBackend(),
                   [&](int n) { return serial::deviceForPort(folder.path(), n); });
         comm.setCommPort(qint16(port));
         comm.setPortOpen(true);
@@ -291,7 +291,7 @@ void TestComm::deviceForPort()
     QCOMPARE(serial::deviceForPort(folder.path(), 5), QStringLiteral("/dev/qv-unplugged"));
 
     // The component reaches the linked device by its port number.
-    Comm comm(std::make_unique<QtSerialBackend>(),
+    Comm comm(makeDeviceBackend(),
               [&](int port) { return serial::deviceForPort(folder.path(), port); });
     comm.setCommPort(3);
     comm.setPortOpen(true);
