@@ -27,28 +27,19 @@ PtyPair::PtyPair()
                     0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (port == INVALID_HANDLE_VALUE)
         return;
-    // Raw bytes both ways, no flow control of its own.
+    // Raw bytes both ways, no flow control of its own, DTR and RTS up.
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     GetCommState(port, &dcb);
-    dcb.BaudRate = CBR_9600;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE;
+    const bool built = BuildCommDCBW(L"baud=9600 parity=n data=8 stop=1 xon=off odsr=off octs=off "
+                                     L"dtr=on rts=on idsr=off",
+                                     &dcb);
     dcb.fParity = FALSE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE;
     // Reads return at once with what is there; a write waits up to 5 s.
     COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 5000};
-    if (!SetCommState(port, &dcb) || !SetCommTimeouts(port, &timeouts)) {
+    if (!built || !SetCommState(port, &dcb) || !SetCommTimeouts(port, &timeouts)) {
         CloseHandle(port);
         return;
     }
