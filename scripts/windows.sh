@@ -116,14 +116,13 @@ version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 name=quorvane-$version-windows-x64
 dist=$build/$name
 rm -rf "$dist" "$build/$name.zip"
-mkdir -p "$dist/IAu" "$dist/platforms" "$dist/styles" "$dist/imageformats" "$dist/iconengines"
+mkdir -p "$dist/IAu" "$dist/platforms" "$dist/styles" "$dist/imageformats"
 cp "$build/quorvane.exe" "$dist/"
 cp "$build/IAu/QXLang.IAU" "$dist/IAu/"
 plugins=$QV_QT_MINGW/plugins
 cp "$plugins/platforms/qwindows.dll" "$dist/platforms/"
 cp "$plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
-cp "$plugins/imageformats/qsvg.dll" "$plugins/imageformats/qico.dll" "$dist/imageformats/"
-cp "$plugins/iconengines/qsvgicon.dll" "$dist/iconengines/"
+cp "$plugins/imageformats/qico.dll" "$dist/imageformats/"
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 search=("$QV_QT_MINGW/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
 queue=("$dist/quorvane.exe" "$dist"/*/*.dll)
