@@ -137,7 +137,10 @@ function(qv_precompile target)
   list(FILTER qt_definitions INCLUDE REGEX "^QT_")
   list(REMOVE_ITEM qt_definitions QT_NO_CAST_FROM_ASCII)
   if(qt_definitions)
-    target_precompile_headers(${target} PRIVATE ${headers})
+    qv_compile_units(units ${target})
+    if(units GREATER_EQUAL 3)
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
     return()
   endif()
   if("QT_NO_CAST_FROM_ASCII" IN_LIST definitions)
@@ -154,20 +157,38 @@ function(qv_precompile target)
   set_property(GLOBAL APPEND PROPERTY QV_PCH_USERS_${kind} ${target})
 endfunction()
 
+# The files the compiler is run on for `target`: its sources, or in a unity
+# build their batches.
+function(qv_compile_units out target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity AND count GREATER 0)
+    get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+    if(batch GREATER 0)
+      math(EXPR count "(${count} + ${batch} - 1) / ${batch}")
+    else()
+      set(count 1)
+    endif()
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 # Gives each target its kind's shared header, where the kind's targets have
 # enough sources between them to pay for making it: a header costs as much as
 # several files, and a kind of one or two files (the sanitizer build's
-# program, with its tests taken from the normal build) is built faster without.
+# program, with its tests taken from the normal build, or a library compiled
+# as one unity file) is built faster without. The same holds for a header of
+# a target's own.
 function(qv_share_precompiled)
   get_property(kinds GLOBAL PROPERTY QV_PCH_KINDS)
   foreach(kind IN LISTS kinds)
     get_property(users GLOBAL PROPERTY QV_PCH_USERS_${kind})
     set(files 0)
     foreach(user IN LISTS users)
-      get_target_property(sources ${user} SOURCES)
-      list(FILTER sources INCLUDE REGEX "\\.cpp$")
-      list(LENGTH sources count)
-      math(EXPR files "${files} + ${count}")
+      qv_compile_units(units ${user})
+      math(EXPR files "${files} + ${units}")
     endforeach()
     if(files LESS 3)
       continue()
