@@ -85,7 +85,9 @@ function(qv_os_layer target)
       endif()
     endforeach()
     target_sources(${target} PRIVATE ${chosen})
-    if(NOT chosen STREQUAL "os_${what}_other.cpp")
+    # Nothing runs the fallback: the sanitizer build leaves its compiling to
+    # the normal build.
+    if(NOT chosen STREQUAL "os_${what}_other.cpp" AND NOT QV_SANITIZE)
       set(fallback ${target}_os_${what}_other)
       add_library(${fallback} OBJECT os_${what}_other.cpp)
       target_include_directories(${fallback} PRIVATE ${PROJECT_SOURCE_DIR})
