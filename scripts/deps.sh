@@ -30,8 +30,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# The sanitizer runtime that goes with the installed clang (libFuzzer, ASan).
-if [ "${1:-run}" = test ]; then
+# The sanitizer runtime that goes with the installed clang (libFuzzer, ASan),
+# where clang does not find libFuzzer already.
+fuzzer=$(clang -print-file-name="libclang_rt.fuzzer-$(uname -m).a" 2>/dev/null || true)
+if [ "${1:-run}" = test ] && [ ! -f "$fuzzer" ]; then
   major=$(clang -dumpversion | cut -d. -f1)
   rt="libclang-rt-${major}-dev"
   if apt-cache show "$rt" >/dev/null 2>&1 &&
