@@ -81,25 +81,30 @@ suite() { cd "$1" && ctest --output-on-failure -j "$test_jobs"; }
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
 step configure-test cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
+if [ "$quick" = 0 ]; then
+  # The other two builds are configured beside the normal build's compiling
+  # (the sanitizer build reads the list of test objects its configuring wrote).
+  # The suite under the sanitizers: a report fails the test that made it. The
+  # program's code is built instrumented, a few files at a time (a unity build:
+  # the normal build has compiled each file alone); the test code is linked from
+  # the normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
+  start configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
+    -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
+  # The fuzz build compiles each library as one file (a unity build): without
+  # precompiled headers clang spends most of a file's time on the Qt headers.
+  start configure-fuzz env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
+    -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
+fi
 step build-test cmake --build build-test -j "$jobs"
 if [ "$quick" = 1 ]; then
   suite build-test
   exit 0
 fi
-
-# The suite under the sanitizers: a report fails the test that made it. The
-# program's code is built instrumented, a few files at a time (a unity build:
-# the normal build has compiled each file alone); the test code is linked from
-# the normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
-step configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
-  -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
-# The fuzz build compiles each library as one file (a unity build): without
-# precompiled headers clang spends most of a file's time on the Qt headers.
-step configure-fuzz env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
+finish configure-asan
+finish configure-fuzz
 
 start suite-test suite build-test
 start build-asan cmake --build build-asan -j "$jobs"
