@@ -4,13 +4,14 @@
 #
 # GCC takes a precompiled header only where every macro set when it was made
 # is set alike, and no macro its headers test is set besides. So each shared
-# header is made with the fewest definitions (those of the Qt modules whose
-# headers it holds), holds no header that tests the per-target definitions
-# (QtTest tests QT_TESTCASE_BUILDDIR and the module macros), and the
-# libraries, built with QT_NO_CAST_FROM_ASCII, share one of their own. A
-# target with any other Qt definition of its own (QT_USE_QSTRINGBUILDER),
-# which Qt's headers may test, makes its own. -Winvalid-pch (added by CMake)
-# with QV_WERROR fails the build if a reuse is ever refused.
+# header is made with the fewest definitions: QT_CORE_LIB and no other module
+# macro, which only QtTest's headers test, so that one header of the Core and
+# Widgets headers serves targets with and without Widgets. The libraries,
+# built with QT_NO_CAST_FROM_ASCII, share one of their own; the test programs
+# share one that holds QtTest (see QV_PCH_TEST). A target with any other Qt
+# definition of its own (QT_USE_QSTRINGBUILDER), which Qt's headers may test,
+# makes its own. -Winvalid-pch (added by CMake) with QV_WERROR fails the build
+# if a reuse is ever refused.
 
 set(QV_PCH_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>
   <QTimer> <QVariant> <algorithm> <functional> <memory> <optional> <vector>)
@@ -74,7 +75,7 @@ function(qv_own_definitions out target)
 endfunction()
 
 # The target that makes the shared header of a kind: qv_pch_<kind>, where kind is
-# core or widgets, with _lib for the libraries' flavour, or test.
+# qt, qt_lib for the libraries' flavour, or test.
 function(qv_pch_maker kind)
   set(name qv_pch_${kind})
   if(TARGET ${name})
@@ -88,12 +89,13 @@ function(qv_pch_maker kind)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
     target_compile_options(${name} PRIVATE ${QV_PCH_TEST_OPTIONS})
     target_precompile_headers(${name} PRIVATE ${QV_PCH_TEST})
-  elseif(kind MATCHES "^widgets")
-    target_link_libraries(${name} PRIVATE Qt6::Widgets)
-    target_precompile_headers(${name} PRIVATE ${QV_PCH_WIDGETS})
   else()
+    # Core's definitions and options; of Gui and Widgets only the folders.
     target_link_libraries(${name} PRIVATE Qt6::Core)
-    target_precompile_headers(${name} PRIVATE ${QV_PCH_CORE})
+    target_include_directories(${name} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+      $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_precompile_headers(${name} PRIVATE ${QV_PCH_WIDGETS})
   endif()
   if(kind MATCHES "_lib$")
     target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
@@ -127,10 +129,10 @@ function(qv_precompile target)
     set(headers ${QV_PCH_TEST})
     target_compile_options(${target} PRIVATE ${QV_PCH_TEST_OPTIONS})
   elseif(widgets)
-    set(kind widgets)
+    set(kind qt)
     set(headers ${QV_PCH_WIDGETS})
   else()
-    set(kind core)
+    set(kind qt)
     set(headers ${QV_PCH_CORE})
   endif()
   set(qt_definitions ${definitions})
