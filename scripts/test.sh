@@ -85,11 +85,11 @@ if [ "$quick" = 0 ]; then
   # The other two builds are configured beside the normal build's compiling
   # (the sanitizer build reads the list of test objects its configuring wrote).
   # The suite under the sanitizers: a report fails the test that made it. The
-  # program's code is built instrumented, a few files at a time (a unity build:
+  # program's code is built instrumented, each library as one file (a unity build:
   # the normal build has compiled each file alone); the test code is linked from
   # the normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
   start configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
+    -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
     -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
   # The fuzz build compiles each library as one file (a unity build): without
   # precompiled headers clang spends most of a file's time on the Qt headers.
