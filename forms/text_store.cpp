@@ -193,26 +193,22 @@ void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool re
     }
     uchar* w = c.latin1() + at;
     if (reversed) {
-        qsizetype i = 0;
-#if defined(__SSE2__)
-        if constexpr (sizeof(Char) == 2) {
-            // Eight characters at a time, turned end for end and narrowed
-            // (all are below 256).
-            for (; i + 8 <= k; i += 8) {
-                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 8 - i));
-                v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-                v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-                v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(v, v));
-            }
-        }
-#endif
-        for (; i < k; ++i)
+        for (qsizetype i = 0; i < k; ++i)
             w[i] = uchar(p[k - 1 - i]);
     } else if constexpr (sizeof(Char) == 1) {
         std::memcpy(w, p, std::size_t(k));
     } else {
-        for (qsizetype i = 0; i < k; ++i)
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Sixteen characters at a time, narrowed (all are below 256): text
+        // put in front goes this way, as the front part grows downward.
+        for (; i + 16 <= k; i += 16) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < k; ++i)
             w[i] = uchar(p[i]);
     }
 }
