@@ -10,7 +10,11 @@
 # Under callgrind the servers run some fifty times slower while the window
 # still paints at its frame rate, so the program's painting weighs far more
 # per round trip than at full speed: its figure is given with and without the
-# painting (the backing store's flushes). The event pacer's budget is time,
+# painting (the backing store's flushes, and the threads beside the event loop:
+# Qt's paint pool, the X connection's reader). What else runs so many times a
+# second (timers, paints asked for) weighs more as well, and the program's
+# figure varies by some thousands of instructions from run to run: compare
+# medians of a few runs. The event pacer's budget is time,
 # too: the bench makes it as much longer, so that events run at once as they
 # do at full speed.
 #
@@ -32,8 +36,14 @@ for dump in $(ls "$out"/cg.*.* | sort -t. -k3 -n); do
     trigger=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     [ -n "$trigger" ] || continue
     total=$(sed -n 's/^summary: //p' "$dump")
-    paint=$(callgrind_annotate --inclusive=yes "$dump" 2>/dev/null |
-        awk '/QWidgetPrivate::syncBackingStore\(\)/ && !done { gsub(",", "", $1); print $1; done = 1 }')
+    paint=$(callgrind_annotate --inclusive=yes "$dump" 2>/dev/null | awk '
+        $1 ~ /^[0-9,]+$/ && $0 !~ /=>/ {
+            key = ""
+            if (index($0, "QWidgetPrivate::syncBackingStore()")) key = "flush"
+            else if (index($0, "pthread_create.c:start_thread")) key = "threads"
+            if (key != "" && !(key in seen)) { seen[key] = 1; gsub(",", "", $1); sum += $1 }
+        }
+        END { print sum + 0 }')
     echo "${trigger%% *} ${trigger##*rt=} $total ${paint:-0}"
 done >"$out/spans"
 
