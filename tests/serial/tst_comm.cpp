@@ -182,6 +182,7 @@ private slots:
     void namesEachDifference();
     void xonXoffPausesTheOutput_data();
     void xonXoffPausesTheOutput();
+    void closesWhileItsOutputIsHeld();
     void heldByAnotherProgram_data();
     void heldByAnotherProgram();
 
@@ -753,6 +754,26 @@ void TestComm::xonXoffPausesTheOutput()
 }
 
 // clang-format off
+// A port whose output the far end holds back closes at once, letting go of
+// what it still had to send, and works again once reopened.
+void TestComm::closesWhileItsOutputIsHeld()
+{
+    OnPty f;
+    f.comm.setHandshaking(1);
+    f.open(1);
+    QVERIFY(f.pty.write("\x13m"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.received.endsWith('m'), kWait);
+    f.comm.setOutput(QStringLiteral("abc"));
+    QVERIFY(!QTest::qWaitFor([&] { return !f.pty.readAvailable().isEmpty(); }, kQuiet));
+    f.comm.setPortOpen(false);
+    QVERIFY(f.pty.write("\x11"));
+    f.comm.setHandshaking(0);
+    f.comm.setPortOpen(true);
+    f.comm.setOutput(QStringLiteral("z"));
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += f.pty.readAvailable()).endsWith('z'), kWait);
+}
+
 void TestComm::heldByAnotherProgram_data()
 {
     QTest::addColumn<bool>("farEndToo");  // it holds the controlling side as well
