@@ -19,9 +19,25 @@ root=$PWD
 build=$root/build-windows
 jobs=${QV_JOBS:-$(nproc)}
 
+# How long each step took, shown at the end.
+steps=()
+step_start=$(date +%s)
+step() {
+  local now
+  now=$(date +%s)
+  steps+=("$(printf '  %-34s %5d s' "$1" $((now - step_start)))")
+  step_start=$now
+}
+show_steps() {
+  [ "${#steps[@]}" -gt 0 ] || return 0
+  echo "Steps:"
+  printf '%s\n' "${steps[@]}"
+}
+
 # What the host needs besides the Linux build's packages (the host Qt tools
 # moc, rcc and uic come from those).
 bash scripts/deps.sh windows
+step "packages"
 
 # The same Qt as the one this team uses, built from source when none is given.
 build_qt() {
@@ -82,10 +98,15 @@ export QV_QT_MINGW
 export WINEPREFIX=${QV_WINEPREFIX:-$build/wine}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+wine=/usr/lib/wine/wine64
 pids=()
+try=$(mktemp -d)
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX=$try/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$try"
+  show_steps
 }
 trap cleanup EXIT
 
@@ -102,13 +123,50 @@ start_xvfb() {
 }
 start_xvfb
 
-# A fresh prefix is made once, with no dialog (no Mono or Gecko to offer).
-[ -d "$WINEPREFIX/dosdevices" ] || { mkdir -p "$WINEPREFIX"; /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1; }
+# The Wine prefixes, made while the build is configured, with no dialog (no
+# Mono or Gecko to offer): the tests' prefix once, and a fresh one for the
+# zip's check, a copy of a newly made prefix where there is one to copy. The
+# tests' prefix is made aside and moved in whole, under the lock that the
+# emulator takes before it would make one itself.
+make_prefix() {
+  WINEPREFIX=$1 "$wine" wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$1 /usr/lib/wine/wineserver -w
+}
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+(
+  if [ ! -d "$WINEPREFIX/dosdevices" ]; then
+    rm -rf "$WINEPREFIX.new"
+    make_prefix "$WINEPREFIX.new"
+    cp -a "$WINEPREFIX.new" "$try/wine"
+    rm -rf "$WINEPREFIX"
+    mv "$WINEPREFIX.new" "$WINEPREFIX"
+  else
+    make_prefix "$try/wine"
+  fi
+) 9>&9 &
+prefixes=$!
+exec 9>&-
 
+# Shared precompiled headers, as in the Linux build; -O2, as Qt's own release
+# build is; the tests' own files compile unoptimised (cmake/QvTargets.cmake).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DQV_QT_MINGW="$QV_QT_MINGW" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF \
+  -DQV_QT_MINGW="$QV_QT_MINGW" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DQV_PCH=ON -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine_run.sh"
+step "configure"
+wait "$prefixes"
+step "Wine prefixes (beyond configure)"
+
+# One Wine session for the build's programs and the tests: a program that
+# starts the session starts Wine's own services too, and they would hold its
+# output open (and so keep a test running in CTest's eyes) until the session
+# ends. This one waits on its input until the script ends.
+exec 8> >("$wine" cmd >/dev/null 2>&1)
+
 cmake --build "$build" -j "$jobs"
+step "cross-build"
 
 # The portable folder: the program, its language file, the DLLs it loads and
 # the plugins Qt needs, found by following every DLL's imports.
@@ -141,21 +199,22 @@ while [ "${#queue[@]}" -gt 0 ]; do
   done
 done
 (cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")
+step "zip"
 
-# The zip as a user gets it: unpacked into an empty folder, on a fresh Wine
+# The zip as a user gets it: unpacked into an empty folder, on the fresh Wine
 # prefix, with no Qt or MinGW folder on Wine's path.
-try=$(mktemp -d)
 (cd "$try" && cmake -E tar xf "$build/$name.zip")
 (
   export WINEPREFIX=$try/wine
   unset WINEPATH QT_PLUGIN_PATH
-  mkdir -p "$WINEPREFIX"
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  bash tests/window/real_window.sh "$try/$name/quorvane.exe" /usr/lib/wine/wine64
+  bash tests/window/real_window.sh "$try/$name/quorvane.exe" "$wine"
   /usr/lib/wine/wineserver -k 2>/dev/null || true
 )
-rm -rf "$try"
 echo "Written: $build/$name.zip"
+step "zip's check"
 
 # The whole suite under Wine.
-(cd "$build" && ctest --output-on-failure -j "$jobs")
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+step "tests under Wine"
+exit "$status"
