@@ -123,47 +123,56 @@ start_xvfb() {
 }
 start_xvfb
 
-# The Wine prefixes, made while the build is configured, with no dialog (no
-# Mono or Gecko to offer): the tests' prefix once, and a fresh one for the
-# zip's check, a copy of a newly made prefix where there is one to copy. The
-# tests' prefix is made aside and moved in whole, under the lock that the
-# emulator takes before it would make one itself.
+# The Wine prefixes, made while the build starts, with no dialog (no Mono or
+# Gecko to offer): the tests' prefix once, and a fresh one for the zip's
+# check, a copy of a newly made prefix where there is one to copy. The tests'
+# prefix is made aside and moved in whole, under the lock that the emulator
+# takes before it would make one itself; the fresh one under a lock of its own.
+#
+# Then one Wine session is kept up for the build's programs and the tests,
+# started before the lock lets any of them run: a program that starts the
+# session starts Wine's own services too, and they would hold its output
+# open (keeping a build step or a test running, in Ninja's or CTest's eyes)
+# until the session ends. The session's first program waits on its input
+# until the script ends.
 make_prefix() {
   WINEPREFIX=$1 "$wine" wineboot -i >/dev/null 2>&1
   WINEPREFIX=$1 /usr/lib/wine/wineserver -w
 }
 mkdir -p "$(dirname "$WINEPREFIX")"
-exec 9>"$WINEPREFIX.lock"
+keeper=$try/keeper
+mkfifo "$keeper"
+exec 9>"$WINEPREFIX.lock" 7>"$try/prefix.lock"
 flock 9
+flock 7
 (
   if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     rm -rf "$WINEPREFIX.new"
     make_prefix "$WINEPREFIX.new"
     cp -a "$WINEPREFIX.new" "$try/wine"
+    exec 7>&-
     rm -rf "$WINEPREFIX"
     mv "$WINEPREFIX.new" "$WINEPREFIX"
-  else
-    make_prefix "$try/wine"
   fi
-) 9>&9 &
-prefixes=$!
-exec 9>&-
+  # (Without the locks: the services inherit what the session's programs hold.)
+  "$wine" cmd <"$keeper" >/dev/null 2>&1 7>&- 9>&- &
+  session=$!
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 7>&- 9>&-
+  exec 9>&-
+  [ -d "$try/wine" ] || make_prefix "$try/wine"
+  exec 7>&-
+  wait "$session"
+) &
+pids+=($!)
+exec 9>&- 7>&- 8<>"$keeper"
 
 # Shared precompiled headers, as in the Linux build; -O2, as Qt's own release
-# build is; the tests' own files compile unoptimised (cmake/QvTargets.cmake).
+# build is; the tests' own files compile with light optimisation.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DQV_QT_MINGW="$QV_QT_MINGW" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DQV_PCH=ON -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine_run.sh"
 step "configure"
-wait "$prefixes"
-step "Wine prefixes (beyond configure)"
-
-# One Wine session for the build's programs and the tests: a program that
-# starts the session starts Wine's own services too, and they would hold its
-# output open (and so keep a test running in CTest's eyes) until the session
-# ends. This one waits on its input until the script ends.
-exec 8> >("$wine" cmd >/dev/null 2>&1)
 
 cmake --build "$build" -j "$jobs"
 step "cross-build"
@@ -203,6 +212,7 @@ step "zip"
 
 # The zip as a user gets it: unpacked into an empty folder, on the fresh Wine
 # prefix, with no Qt or MinGW folder on Wine's path.
+flock "$try/prefix.lock" true
 (cd "$try" && cmake -E tar xf "$build/$name.zip")
 (
   export WINEPREFIX=$try/wine
@@ -213,8 +223,10 @@ step "zip"
 echo "Written: $build/$name.zip"
 step "zip's check"
 
-# The whole suite under Wine.
+# The whole suite under Wine. Its tests spend most of their time waiting
+# (on Wine, on windows, on the loopback), so twice as many run as there are
+# processors.
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$((jobs < 2 ? 4 : 2 * jobs))") || status=$?
 step "tests under Wine"
 exit "$status"
