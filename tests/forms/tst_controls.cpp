@@ -249,18 +249,25 @@ void ControlsTest::longLineBlinksAtTheCostOfAShortOne()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     PaintCounter paints;
     box.widget()->installEventFilter(&paints);
-    // The CPU time of 50 blinks, after the change has been painted.
+    // The CPU time of 50 blinks, after the change has been painted: the
+    // least of three rounds, since a busy machine can only add to a round.
     const auto blinkingCost = [&](const QString& text) {
         box.setText(text);
         box.widget()->setFocus();
         const int changed = paints.count;
         if (!QTest::qWaitFor([&] { return paints.count >= changed + 4; }, 10000))
             return -1.0;
-        const int before = paints.count;
-        const double start = threadCpuMs();
-        if (!QTest::qWaitFor([&] { return paints.count >= before + 50; }, 30000))
-            return -1.0;
-        return threadCpuMs() - start;
+        double least = -1.0;
+        for (int round = 0; round < 3; ++round) {
+            const int before = paints.count;
+            const double start = threadCpuMs();
+            if (!QTest::qWaitFor([&] { return paints.count >= before + 50; }, 30000))
+                return -1.0;
+            const double cost = threadCpuMs() - start;
+            if (least < 0 || cost < least)
+                least = cost;
+        }
+        return least;
     };
     const double shortLine = blinkingCost(QStringLiteral("AT"));
     const double longOne = blinkingCost(longLine());
