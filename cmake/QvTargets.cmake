@@ -14,8 +14,10 @@ endif()
 # Shared settings for every target of the project: C++20 and warnings on;
 # with QV_WERROR a warning fails the build; with QV_SANITIZE every target is
 # built under AddressSanitizer and UndefinedBehaviorSanitizer, and any report
-# of the latter ends the program. With QV_PCH the target gets a precompiled
-# header once its folder is done (QvPrecompiled.cmake).
+# of the latter ends the program; with QV_FUZZ as well, every target also
+# records libFuzzer's coverage, so that the fuzz targets link the same
+# instrumented libraries as the test programs. With QV_PCH the target gets a
+# precompiled header once its folder is done (QvPrecompiled.cmake).
 function(qv_target_defaults target)
   qv_target_flags(${target})
   if(QV_PCH)
@@ -39,6 +41,9 @@ function(qv_target_flags target)
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined
         -fno-sanitize-recover=undefined -fsanitize-recover=vptr -fno-omit-frame-pointer)
       target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(QV_FUZZ)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
   endif()
 endfunction()
@@ -239,12 +244,13 @@ function(qv_test_functions out source)
   set(${out} ${functions} PARENT_SCOPE)
 endfunction()
 
-# A libFuzzer target: qv_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
+# A libFuzzer target: qv_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>).
+# Its code is compiled as every other target's (QV_FUZZ); libFuzzer's main is
+# linked in.
 function(qv_add_fuzzer name)
   cmake_parse_arguments(QV "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${QV_SOURCES})
   target_link_libraries(${name} PRIVATE ${QV_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   qv_target_defaults(${name})
   set_property(GLOBAL APPEND PROPERTY QV_FUZZERS "${name}|${QV_CORPUS}")

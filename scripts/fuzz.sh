@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time on a copy of
+# Runs every fuzz target of a build with QV_FUZZ for a bounded time on a copy of
 # its seed corpus, as many side by side as there are processors. Usage: scripts/fuzz.sh <build dir> <seconds per target>
 set -euo pipefail
 build=$1

@@ -2,9 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the
 # format and layer checks; the CTest suite (unit, integration and the
 # real-window test under Xvfb) with warnings failing the build; the same
-# suite once more under ASan and UBSan in its own build folder; then a
-# bounded run of each fuzz target under ASan and UBSan. A suite runs while
-# the next build compiles.
+# suite once more under ASan and UBSan in its own build folder, which also
+# builds the fuzz targets; then a bounded run of each fuzz target. A suite
+# runs while the next build compiles.
 #
 # Usage: scripts/test.sh [--quick]
 #   --quick  the edit loop: the checks, the normal build and its suite only
@@ -31,12 +31,15 @@ jobs=$(nproc)
 test_jobs=$((2 * jobs))
 # ccache where it is installed (QV_CCACHE=off: without). With the shared
 # precompiled headers it hashes their own definitions, and needs
-# -fpch-preprocess when it preprocesses.
+# -fpch-preprocess from GCC when it preprocesses, and headers without a time
+# stamp from clang.
 launch=()
 gcc_flags=""
+clang_flags=""
 if [ "${QV_CCACHE:-on}" != off ] && command -v ccache >/dev/null; then
   launch=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   gcc_flags="-fpch-preprocess"
+  clang_flags="-Xclang -fno-pch-timestamp"
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 
@@ -82,21 +85,19 @@ suite() { cd "$1" && ctest --output-on-failure -j "$test_jobs"; }
 step configure-test cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON
 if [ "$quick" = 0 ]; then
-  # The other two builds are configured beside the normal build's compiling
-  # (the sanitizer build reads the list of test objects its configuring wrote).
+  # The sanitizer build is configured beside the normal build's compiling (it
+  # reads the list of test objects the normal build's configuring wrote).
   # The suite under the sanitizers: a report fails the test that made it. The
-  # program's code is built instrumented, each library as one file (a unity build:
-  # the normal build has compiled each file alone); the test code is linked from
-  # the normal build's objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake).
-  start configure-asan cmake -S . -B build-asan -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="$gcc_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
-    -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
-  # The fuzz build compiles each library as one file (a unity build): without
-  # precompiled headers clang spends most of a file's time on the Qt headers.
-  start configure-fuzz env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link" \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
+  # program's code is built instrumented by clang (a fifth less CPU time than GCC
+  # here), each library as one file (a unity build: the normal build has
+  # compiled each file alone); the test code is linked from the normal build's
+  # objects (QV_TEST_OBJECTS_FROM in cmake/QvTargets.cmake), compiled by GCC
+  # against the same libstdc++. The fuzz targets are linked against the same
+  # instrumented libraries (QV_FUZZ).
+  start configure-asan env CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja "${launch[@]}" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$clang_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_FUZZ=ON \
+    -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
 fi
 step build-test cmake --build build-test -j "$jobs"
 if [ "$quick" = 1 ]; then
@@ -104,17 +105,15 @@ if [ "$quick" = 1 ]; then
   exit 0
 fi
 finish configure-asan
-finish configure-fuzz
 
 start suite-test suite build-test
 start build-asan cmake --build build-asan -j "$jobs"
 finish suite-test
 finish build-asan
 
-# The fuzz targets build and run beside the sanitizer suite.
+# The fuzz targets run beside the sanitizer suite.
 start suite-asan suite build-asan
-start fuzz bash -c 'cmake --build build-fuzz -j "$1" --target fuzzers &&
-  bash scripts/fuzz.sh build-fuzz "$2"' fuzz "$jobs" "${QV_FUZZ_SECONDS:-8}"
+start fuzz bash scripts/fuzz.sh build-asan "${QV_FUZZ_SECONDS:-8}"
 finish suite-asan
 finish fuzz
 echo "test.sh: all done at $SECONDS s"
