@@ -41,7 +41,8 @@ step "packages"
 
 # The same Qt as the one this team uses, built from source when none is given.
 build_qt() {
-  local prefix=$1 src=$HOME/.cache/quorvane/qt-sources
+  local prefix=$1 src=$HOME/.cache/quorvane/qt-sources sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
   : "${QV_QT_SOURCES:?set QV_QT_SOURCES to the folder with qtserialport-6.4.2.tar.xz and qtsvg-6.4.2.tar.xz}"
   mkdir -p "$src"
   if [ ! -d "$src/qtbase-everywhere-src-6.4.2" ]; then
