@@ -129,6 +129,10 @@ private:
     void completeSend();
     // Hands what SendData queued in this turn to the system.
     void flushUnsent();
+    // Writes `bytes` out; true when the system took them all at once.
+    bool handOver(const QByteArray& bytes);
+    // The bytes GetData and GetBytes hand over (0 without a connection).
+    qint64 takeWaiting();
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
