@@ -379,8 +379,13 @@ void Socket::onReadyRead()
     const bool now = raise([this] {
         m_socket->setReadBufferSize(kArrivalLimit);
         const qint64 waiting = m_socket->bytesAvailable();
-        if (waiting > 0)
-            emit DataArrival(qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max())));
+        if (waiting > 0) {
+            const auto total =
+                qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max()));
+            if (m_relay)
+                m_relay->relayDataArrival(m_relayIndex, *this, total);
+            emit DataArrival(total);
+        }
         readOnAfterPeerEnd();
     });
     // While the arrival waits its turn, the socket reads no further: the

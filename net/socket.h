@@ -67,6 +67,19 @@ inline constexpr qint16 kClosed = 0, kOpen = 1, kListening = 2, kConnectionPendi
                         kClosing = 8, kError = 9;
 }  // namespace state
 
+class Socket;
+
+// Where an element of a set of sockets (SocketArray) hands its arrivals,
+// ahead of its own DataArrival and with no signal between: the one event
+// that a busy connection raises for every message.
+class ArrivalRelay {
+public:
+    virtual void relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal) = 0;
+
+protected:
+    ~ArrivalRelay() = default;
+};
+
 class Socket : public QObject {
     Q_OBJECT
 public:
@@ -105,6 +118,13 @@ public:
     QString GetData();
     // The same bytes as they are (the byte-array form of GetData).
     QByteArray GetBytes();
+
+    // Hands every arrival to `relay` under `index` first (null: to nobody).
+    void relayArrivals(ArrivalRelay* relay, qint16 index)
+    {
+        m_relay = relay;
+        m_relayIndex = index;
+    }
 
 signals:
     void Connected();
@@ -165,6 +185,8 @@ private:
     bool m_flushQueued = false;
     PeerEndWatch* m_peerEnd = nullptr;  // where the system needs one; a child of m_socket
     bool m_readOnQueued = false;
+    ArrivalRelay* m_relay = nullptr;
+    qint16 m_relayIndex = 0;
 };
 
 }  // namespace qv::net
