@@ -99,6 +99,12 @@ function(qv_os_layer target)
       target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
       target_compile_definitions(${fallback} PRIVATE
         $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+      # Without a class of its own to moc, the file that gathers the moc
+      # output would be empty, yet cost a compile with the precompiled header.
+      file(READ ${CMAKE_CURRENT_SOURCE_DIR}/os_${what}_other.cpp text)
+      if(NOT text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+        set_target_properties(${fallback} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+      endif()
       qv_target_defaults(${fallback})
     endif()
   endforeach()
