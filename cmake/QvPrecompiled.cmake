@@ -6,11 +6,11 @@
 # is set alike, and no macro its headers test is set besides. So each shared
 # header is made with the fewest definitions: QT_CORE_LIB and no other module
 # macro, which only QtTest's headers test, so that one header of the Core and
-# Widgets headers serves targets with and without Widgets. The libraries,
-# built with QT_NO_CAST_FROM_ASCII, share one of their own; the test programs
-# share one that holds QtTest (see QV_PCH_TEST). A target with any other Qt
-# definition of its own (QT_USE_QSTRINGBUILDER), which Qt's headers may test,
-# makes its own. -Winvalid-pch (added by CMake) with QV_WERROR fails the build
+# Widgets headers serves targets with and without Widgets. All but the test
+# code is built with QT_NO_CAST_FROM_ASCII (qv_target_defaults) and shares
+# one; the test programs share one that holds QtTest (see QV_PCH_TEST). A
+# target with any other Qt definition of its own (QT_USE_QSTRINGBUILDER),
+# which Qt's headers may test, makes its own. -Winvalid-pch (added by CMake) with QV_WERROR fails the build
 # if a reuse is ever refused.
 
 set(QV_PCH_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>

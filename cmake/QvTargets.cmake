@@ -17,9 +17,16 @@ endif()
 # of the latter ends the program; with QV_FUZZ as well, every target also
 # records libFuzzer's coverage, so that the fuzz targets link the same
 # instrumented libraries as the test programs. With QV_PCH the target gets a
-# precompiled header once its folder is done (QvPrecompiled.cmake).
+# precompiled header once its folder is done (QvPrecompiled.cmake). Every text
+# from a char array says its encoding (QT_NO_CAST_FROM_ASCII), but in the test
+# programs and their helpers (a target whose QV_TEST_CODE is set), which may
+# use plain literals.
 function(qv_target_defaults target)
   qv_target_flags(${target})
+  get_target_property(test_code ${target} QV_TEST_CODE)
+  if(NOT test_code)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+  endif()
   if(QV_PCH)
     # A deferred call reads its arguments when it runs: put the name in now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_precompile [[${target}]])")
@@ -99,6 +106,8 @@ function(qv_os_layer target)
       target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
       target_compile_definitions(${fallback} PRIVATE
         $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+      get_target_property(test_code ${target} QV_TEST_CODE)
+      set_target_properties(${fallback} PROPERTIES QV_TEST_CODE "${test_code}")
       # Without a class of its own to moc, the file that gathers the moc
       # output would be empty, yet cost a compile with the precompiled header.
       file(READ ${CMAKE_CURRENT_SOURCE_DIR}/os_${what}_other.cpp text)
@@ -117,8 +126,6 @@ function(qv_library name)
   qt_add_library(${name} STATIC ${QV_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_LIBS})
-  # Every text from a char array says its encoding.
-  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
   qv_target_defaults(${name})
   if(QV_OS)
     qv_os_layer(${name} PIECES ${QV_OS} LIBS ${QV_LIBS})
@@ -148,6 +155,7 @@ function(qv_test_target name kind)
     else()
       qt_add_library(${name} STATIC ${ARGN})
     endif()
+    set_target_properties(${name} PROPERTIES QV_TEST_CODE ON)
     qv_target_defaults(${name})
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
       # Test code needs no more than light optimisation, which compiles its
@@ -201,9 +209,9 @@ endfunction()
 function(qv_add_test name)
   cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
   qv_test_target(${name} EXECUTABLE ${QV_SOURCES})
-  # Network too, so that every test program with a window shares one
+  # Widgets and Network too, so that every test program shares one
   # precompiled header (QvPrecompiled.cmake).
-  target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Network ${QV_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets Qt6::Network ${QV_LIBS})
   set(rest "")
   if(QV_ALONE)
     list(GET QV_SOURCES 0 source)
