@@ -158,9 +158,10 @@ function(qv_test_target name kind)
     set_target_properties(${name} PROPERTIES QV_TEST_CODE ON)
     qv_target_defaults(${name})
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-      # Test code needs no more than light optimisation, which compiles its
-      # long test functions in two thirds of the time.
-      target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+      # Test code needs no more than the optimisation meant for debugging,
+      # which compiles its long test functions faster than -O1 and still warns of
+      # values used unset.
+      target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
     endif()
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_objects/${name}.txt
       CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>\n")
