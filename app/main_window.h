@@ -100,7 +100,10 @@ private:
         {
             connect(sender, signal, &window,
                     [window = &window, target = &target, name, handler](SignalArgs... args) {
-                        window->dispatch(name, [&] { (target->*handler)(args...); });
+                        // Handed on by reference: it lives through the call,
+                        // and a std::function of a reference allocates nothing.
+                        const auto body = [&] { (target->*handler)(args...); };
+                        window->dispatch(name, std::cref(body));
                     });
         }
         void click(forms::CommandButton* button, const char* name, void (Target::*handler)()) const

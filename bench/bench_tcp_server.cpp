@@ -7,6 +7,10 @@
 //    response "OK/013" (the reply is O K CR), every arrival logged twice;
 //  - a bare single-threaded QTcpServer in this process that answers each
 //    readyRead with the same reply;
+//  - a plain Qt program's server in this process: a shown window whose log,
+//    a QPlainTextEdit of the program's log box's size and font, gets the same
+//    two lines per arrival, newest first, and paints as Qt paints it; each
+//    readyRead is answered with the same reply;
 //  - a minimal epoll server in a process of its own on the same cores, the
 //    one-core limit (bench/epoll_echo.cpp).
 // All are measured over the same time with the same clients: the CPU each
@@ -26,8 +30,9 @@
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
 // QV_ROUND_TRIPS=n ends every phase after n round trips instead of after the
 // seconds (n1,n2,...: round k after the k-th count, in turn). Under callgrind
-// (bench/tcp_server_instructions.sh) each measured span of the bare server and
-// of the program is dumped on its own, named by the phase and its round trips.
+// (bench/tcp_server_instructions.sh) each measured span of the bare server, the
+// plain window and the program is dumped on its own, named by the phase and
+// its round trips. QV_ONLY=bare,plain,program,epoll runs only those named.
 
 #include "app/main_window.h"
 #include "app/open_files.h"
@@ -43,12 +48,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -329,17 +337,22 @@ Load runLoad(quint16 port, int clients, int messageBytes, double seconds, qint64
     return load;
 }
 
-// A plain Qt server: every readyRead answered with the reply.
+// A plain Qt server: every readyRead answered with the reply; `onArrival`
+// (if any) gets what came and the peer's address before the reply goes.
 struct BareServer {
+    using Arrival = std::function<void(const QByteArray& data, const QString& peer)>;
     QTcpServer server;
-    BareServer()
+    explicit BareServer(Arrival onArrival = {})
     {
         server.setListenBacklogSize(1024);
         server.listen(QHostAddress::Any, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, onArrival] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
-                    socket->readAll();
+                const QString peer = socket->peerAddress().toString();
+                QObject::connect(socket, &QIODevice::readyRead, socket, [socket, onArrival, peer] {
+                    const QByteArray data = socket->readAll();
+                    if (onArrival)
+                        onArrival(data, peer);
                     socket->write(kReply);
                 });
                 QObject::connect(socket, &QAbstractSocket::disconnected, socket,
@@ -347,6 +360,40 @@ struct BareServer {
             }
         });
     }
+    quint16 port() const { return server.serverPort(); }
+};
+
+// What a plain Qt program would show: a window with a read-only
+// QPlainTextEdit (no undo, which would keep every line twice) where the
+// program has its log box, of the same size and font; each arrival puts the
+// program's two lines in front, with the time of day, newest first.
+struct PlainWindowServer {
+    QWidget window;
+    QPlainTextEdit* log = new QPlainTextEdit(&window);
+    BareServer server{[this](const QByteArray& data, const QString& peer) {
+        const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        QTextCursor front(log->document());
+        front.insertText(time + QStringLiteral(" Automatic reply: OK/013 a ") + peer + u'\n' +
+                         time + QStringLiteral(" Received: ") + QString::fromLatin1(data) +
+                         QStringLiteral(" from ") + peer + u'\n');
+    }};
+    bench::PaintCounter logPaints;
+
+    PlainWindowServer()
+    {
+        window.setWindowTitle(QStringLiteral("Plain server"));
+        window.resize(690, 525);
+        log->setGeometry(28, 172, 631, 312);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSizeF(6.75);
+        log->setFont(font);
+        log->setReadOnly(true);
+        log->setUndoRedoEnabled(false);
+        log->viewport()->installEventFilter(&logPaints);
+        window.show();
+        runEventsFor(200);
+    }
+    quint16 port() const { return server.port(); }
 };
 
 // The program in a temp folder, shown on the server tab, listening.
@@ -413,27 +460,50 @@ Phase epollEcho(int clients, int messageBytes, double seconds)
     return phase;
 }
 
-Phase bare(int clients, int messageBytes, double seconds)
+// A server of this process (`Server`: BareServer or PlainWindowServer) under
+// the load, its span named `who`.
+template <typename Server>
+Phase inProcess(const char* who, int clients, int messageBytes, double seconds)
 {
     malloc_trim(0);
-    BareServer server;
+    Server server;
     Lateness lateness;
     Phase phase;
     CpuMeter meter;
-    phase.load = runLoad(server.server.serverPort(), clients, messageBytes, seconds,
-                         fixedRoundTrips(), lateness, [&] {
-                             meter.start();
-                             startCounting();
-                         });
-    dumpCounted("bare", phase.load.roundTrips);
+    // The log's paints, where the server shows one.
+    const auto paints = [&server] {
+        if constexpr (requires { server.logPaints; })
+            return server.logPaints.paints;
+        return 0;
+    };
+    int paints0 = 0;
+    phase.load =
+        runLoad(server.port(), clients, messageBytes, seconds, fixedRoundTrips(), lateness, [&] {
+            paints0 = paints();
+            meter.start();
+            startCounting();
+        });
+    dumpCounted(who, phase.load.roundTrips);
     meter.stop(phase.load.roundTrips, phase.cpuPerRoundTrip, phase.kernelPerRoundTrip,
                phase.wakeUpsPerRoundTrip);
+    phase.logPaintsPerSecond =
+        (paints() - paints0) * 1000.0 / double(std::max<qint64>(1, phase.load.ms));
     phase.lateMs = lateness.lateMs;
     phase.lateP50 = percentile(lateness.lateMs, 0.5);
     phase.lateP99 = percentile(lateness.lateMs, 0.99);
     phase.lateMax = percentile(lateness.lateMs, 1.0);
     phase.ticks = lateness.lateMs.size();
     return phase;
+}
+
+Phase bare(int clients, int messageBytes, double seconds)
+{
+    return inProcess<BareServer>("bare", clients, messageBytes, seconds);
+}
+
+Phase plainWindow(int clients, int messageBytes, double seconds)
+{
+    return inProcess<PlainWindowServer>("plain", clients, messageBytes, seconds);
 }
 
 Phase program(int clients, int messageBytes, double seconds,
@@ -489,22 +559,26 @@ void printPhase(const char* who, const Phase& ph)
                     "bar %.0f",
                     ph.lines, ph.bytesPerLine, ph.bytesPerChar, ph.boxes, ph.logPaintsPerSecond,
                     ph.barPaintsPerSecond);
+    else if (ph.logPaintsPerSecond > 0)
+        std::printf("  paints/s log %.0f", ph.logPaintsPerSecond);
     std::printf("\n");
     std::fflush(stdout);
 }
 
-// One measure of the three servers, round by round.
+// One measure of the four servers, round by round.
 struct Series {
-    std::vector<double> bare, program, epoll;
+    std::vector<double> bare, plain, program, epoll;
 
-    void add(double b, double p, double e)
+    void add(double b, double w, double p, double e)
     {
         bare.push_back(b);
+        plain.push_back(w);
         program.push_back(p);
         epoll.push_back(e);
     }
     // Medians and ranges over the rounds, then the ratios taken within each
-    // round (its phases ran one after the other, under much the same load).
+    // round (its phases ran one after the other, under much the same load),
+    // with every round's.
     void print(const char* title, const char* unit, bool withRatios) const
     {
         const auto spread = [](const char* who, const std::vector<double>& v, const char* u) {
@@ -513,20 +587,25 @@ struct Series {
         };
         std::printf("  %s:", title);
         spread("bare", bare, unit);
+        spread("plain", plain, unit);
         spread("program", program, unit);
         spread("epoll", epoll, unit);
         std::printf("\n");
         if (!withRatios)
             return;
-        std::vector<double> toBare, toEpoll;
-        for (std::size_t r = 0; r < program.size(); ++r) {
-            toBare.push_back(bare[r] > 0 ? program[r] / bare[r] : 0);
-            toEpoll.push_back(epoll[r] > 0 ? program[r] / epoll[r] : 0);
-        }
-        std::printf("    each round's");
-        spread("program/bare", toBare, "");
-        spread("program/epoll", toEpoll, "");
-        std::printf("\n");
+        const auto ratios = [this](const char* name, const std::vector<double>& to) {
+            std::vector<double> r;
+            for (std::size_t k = 0; k < program.size(); ++k)
+                r.push_back(k < to.size() && to[k] > 0 ? program[k] / to[k] : 0);
+            std::printf("    each round's program/%s median %.2f [%.2f..%.2f]:", name, median(r),
+                        percentile(r, 0.0), percentile(r, 1.0));
+            for (double x : r)
+                std::printf(" %.2f", x);
+            std::printf("\n");
+        };
+        ratios("bare", bare);
+        ratios("plain", plain);
+        ratios("epoll", epoll);
     }
 };
 
@@ -597,42 +676,52 @@ int main(int argc, char* argv[])
                 seconds);
     for (int n : counts) {
         std::printf("N = %d clients\n", n);
-        std::vector<double> ratios, bareRates, ourRates, perLine, bareLate, ourLate;
+        std::vector<double> ratios, bareRates, plainRates, ourRates, perLine, bareLate, ourLate;
         Series cpu, kernel, wakeUps;
         qint64 bad = 0;
+        const auto runs = [only = qgetenv("QV_ONLY").split(',')](const char* who) {
+            return only == QList<QByteArray>{QByteArray()} || only.contains(who);
+        };
         for (int r = 0; r < rounds; ++r) {
             currentRound = r;
-            const Phase b = qgetenv("QV_ONLY") == "program" ? Phase{} : bare(n, 16, seconds);
+            const Phase b = runs("bare") ? bare(n, 16, seconds) : Phase{};
             printPhase("bare", b);
-            const Phase p = qgetenv("QV_ONLY") == "bare" ? Phase{} : program(n, 16, seconds);
+            const Phase w = runs("plain") ? plainWindow(n, 16, seconds) : Phase{};
+            printPhase("plain", w);
+            const Phase p = runs("program") ? program(n, 16, seconds) : Phase{};
             printPhase("program", p);
-            const Phase e = qgetenv("QV_ONLY").isEmpty() ? epollEcho(n, 16, seconds) : Phase{};
+            const Phase e = runs("epoll") ? epollEcho(n, 16, seconds) : Phase{};
             printPhase("epoll", e);
-            cpu.add(b.cpuPerRoundTrip, p.cpuPerRoundTrip, e.cpuPerRoundTrip);
-            kernel.add(b.kernelPerRoundTrip, p.kernelPerRoundTrip, e.kernelPerRoundTrip);
-            wakeUps.add(b.wakeUpsPerRoundTrip, p.wakeUpsPerRoundTrip, e.wakeUpsPerRoundTrip);
+            cpu.add(b.cpuPerRoundTrip, w.cpuPerRoundTrip, p.cpuPerRoundTrip, e.cpuPerRoundTrip);
+            kernel.add(b.kernelPerRoundTrip, w.kernelPerRoundTrip, p.kernelPerRoundTrip,
+                       e.kernelPerRoundTrip);
+            wakeUps.add(b.wakeUpsPerRoundTrip, w.wakeUpsPerRoundTrip, p.wakeUpsPerRoundTrip,
+                        e.wakeUpsPerRoundTrip);
             bareRates.push_back(b.load.rate());
+            plainRates.push_back(w.load.rate());
             ourRates.push_back(p.load.rate());
             ratios.push_back(b.load.rate() > 0 ? p.load.rate() / b.load.rate() : 0);
             perLine.push_back(p.bytesPerLine);
             bareLate.insert(bareLate.end(), b.lateMs.begin(), b.lateMs.end());
             ourLate.insert(ourLate.end(), p.lateMs.begin(), p.lateMs.end());
-            bad += std::max<qint64>(0, b.load.wrong) + std::max<qint64>(0, b.load.lost) +
-                   std::max<qint64>(0, p.load.wrong) + std::max<qint64>(0, p.load.lost);
+            for (const Phase* ph : {&b, &w, &p})
+                bad += std::max<qint64>(0, ph->load.wrong) + std::max<qint64>(0, ph->load.lost);
         }
-        std::printf("N = %d, medians of %d rounds: bare %.0f rt/s, program %.0f rt/s, ratio of "
-                    "each round's rates %.2f; CPU per round trip bare %.1f us, program %.1f us "
-                    "(bare/program %.2f); lateness p99 over all ticks bare %.2f ms (%zu), program "
-                    "%.2f ms (%zu); %.0f bytes of RSS per log line; %lld lost or wrong replies\n",
-                    n, rounds, median(bareRates), median(ourRates), median(ratios),
-                    median(cpu.bare), median(cpu.program),
+        std::printf("N = %d, medians of %d rounds: bare %.0f rt/s, plain window %.0f rt/s, "
+                    "program %.0f rt/s, ratio of each round's rates program/bare %.2f; CPU per "
+                    "round trip bare %.1f us, plain window %.1f us, program %.1f us (bare/program "
+                    "%.2f); lateness p99 over all ticks bare %.2f ms (%zu), program %.2f ms "
+                    "(%zu); %.0f bytes of RSS per log line; %lld lost or wrong replies\n",
+                    n, rounds, median(bareRates), median(plainRates), median(ourRates),
+                    median(ratios), median(cpu.bare), median(cpu.plain), median(cpu.program),
                     median(cpu.program) > 0 ? median(cpu.bare) / median(cpu.program) : 0,
                     percentile(bareLate, 0.99), bareLate.size(), percentile(ourLate, 0.99),
                     ourLate.size(), median(perLine), bad);
         std::printf("N = %d: CPU per round trip of a minimal epoll server %.1f us, the one-core "
-                    "limit: program/epoll %.2f, bare/epoll %.2f\n",
+                    "limit: program/epoll %.2f, plain/epoll %.2f, bare/epoll %.2f\n",
                     n, median(cpu.epoll),
                     median(cpu.epoll) > 0 ? median(cpu.program) / median(cpu.epoll) : 0,
+                    median(cpu.epoll) > 0 ? median(cpu.plain) / median(cpu.epoll) : 0,
                     median(cpu.epoll) > 0 ? median(cpu.bare) / median(cpu.epoll) : 0);
         std::printf("N = %d over %d rounds, per round trip:\n", n, rounds);
         cpu.print("CPU of the server's process", " us", true);

@@ -8,8 +8,13 @@
 //   The run ends after SECONDS of measuring or after MAX_ROUND_TRIPS, whichever
 //   comes first (0: no bound).
 //
+// Once every client is connected, each first makes a few round trips of
+// warm-up (kWarmUpRounds, not counted): what the server does once per
+// connection, and whatever it does until its log is a screenful, is behind
+// it when the measuring starts.
+//
 // Output (stdout, one record a line):
-//   connected <clients> <ms>
+//   connected <clients> <ms>                                     after the warm-up
 //   tick <ms since start of measuring> <round trips so far>     every 100 ms
 //   done rt=<round trips> wrong=<replies that differ> lost=<requests never answered>
 //        closed=<connections the server closed> ms=<measured time>
@@ -27,6 +32,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kWarmUpRounds = 20;
 
 using bench::Clock;
 using bench::msSince;
@@ -52,6 +59,7 @@ struct Run {
     long long roundTrips = 0;
     long long wrong = 0;
     long long closed = 0;
+    long long answered = 0;  // correct replies, measured or not
     bool measuring = false;
     bool stopping = false;
 
@@ -142,7 +150,9 @@ struct Run {
         c.waiting = false;
         if (c.got != reply)
             ++wrong;
-        else if (measuring)
+        else
+            ++answered;
+        if (c.got == reply && measuring)
             ++roundTrips;
         if (!stopping)
             beginRequest(index);
@@ -241,13 +251,19 @@ int main(int argc, char** argv)
         run.poll(10);
     }
     const int connected = connectedCount();
+    if (connected == run.clients) {
+        for (int i = 0; i < run.clients; ++i)
+            run.beginRequest(i);
+        const auto warming = Clock::now();
+        while (run.answered < (long long)kWarmUpRounds * run.clients && run.closed == 0 &&
+               msSince(warming) < 30000)
+            run.poll(10);
+    }
     std::printf("connected %d %lld\n", connected, msSince(started));
     std::fflush(stdout);
     if (connected < run.clients)
         return 1;
 
-    for (int i = 0; i < run.clients; ++i)
-        run.beginRequest(i);
     run.measuring = true;
     const auto measured = Clock::now();
     long long lastTick = 0;

@@ -1,11 +1,12 @@
 #!/bin/bash
 # Instructions per round trip at 10 clients in request/response, counted by
 # callgrind: far steadier than CPU seconds on a shared machine. The program's
-# server tab and the bare Qt server run in bench_tcp_server under callgrind,
-# each measured span dumped on its own; the minimal epoll server runs under
-# callgrind by itself. Each figure is the difference between a run of 3n
-# round trips and one of n, divided by 2n, so that what a run costs once (a
-# log that is not yet a screenful, the first layouts) is not counted.
+# server tab, the bare Qt server and a plain Qt window's server run in
+# bench_tcp_server under callgrind, each measured span dumped on its own; the
+# minimal epoll server runs under callgrind by itself. Each figure is the
+# difference between a run of 3n round trips and one of n, divided by 2n, so
+# that what a run costs once (a log that is not yet a screenful, the first
+# layouts) is not counted.
 #
 # Under callgrind the servers run some fifty times slower while the window
 # still paints at its frame rate, so the program's painting weighs far more
@@ -14,9 +15,9 @@
 # Qt's paint pool, the X connection's reader). What else runs so many times a
 # second (timers, paints asked for) weighs more as well, and the program's
 # figure varies by some thousands of instructions from run to run: compare
-# medians of a few runs. The event pacer's budget is time,
-# too: the bench makes it as much longer, so that events run at once as they
-# do at full speed.
+# medians of a few runs. The plain window's log lays out each line as it is
+# given, at any speed. The event pacer's budget is time, too: the bench makes
+# it as much longer, so that events run at once as they do at full speed.
 #
 # Run by hand, with an X server in DISPLAY and valgrind installed:
 #   QV_LOADGEN_CPU=13 taskset -c 12 bench/tcp_server_instructions.sh build-test [n]
@@ -36,7 +37,7 @@ for dump in $(ls "$out"/cg.*.* | sort -t. -k3 -n); do
     trigger=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     [ -n "$trigger" ] || continue
     total=$(sed -n 's/^summary: //p' "$dump")
-    paint=$(callgrind_annotate --inclusive=yes "$dump" 2>/dev/null | awk '
+    paint=$(callgrind_annotate --threshold=100 --inclusive=yes "$dump" 2>/dev/null | awk '
         $1 ~ /^[0-9,]+$/ && $0 !~ /=>/ {
             key = ""
             if (index($0, "QWidgetPrivate::syncBackingStore()")) key = "flush"

@@ -25,15 +25,24 @@ QString logLine(const Clock& clock, QStringView body)
     return logLine(clock.timeOfDay(), {body});
 }
 
-QString logLine(QTime t, std::initializer_list<QStringView> body)
+namespace {
+
+// The most a line's text adds to its body: "23:59:59 " and CR LF.
+constexpr qsizetype kFrameChars = 11;
+
+qsizetype bodyLength(std::initializer_list<QStringView> body)
 {
-    if (!t.isValid())
-        t = QTime(0, 0);
     qsizetype length = 0;
     for (QStringView piece : body)
         length += piece.size();
-    QString line(length + 11, Qt::Uninitialized);  // "23:59:59 " and CR LF at most
-    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    return length;
+}
+
+// Writes the line at `out` (room for its body and kFrameChars); returns its end.
+char16_t* writeLine(char16_t* out, QTime t, std::initializer_list<QStringView> body)
+{
+    if (!t.isValid())
+        t = QTime(0, 0);
     auto digit = [&out](int v) { *out++ = char16_t(u'0' + v); };
     if (t.hour() >= 10)
         digit(t.hour() / 10);
@@ -45,12 +54,44 @@ QString logLine(QTime t, std::initializer_list<QStringView> body)
     digit(t.second() / 10);
     digit(t.second() % 10);
     *out++ = u' ';
-    for (QStringView piece : body)
-        out = std::copy_n(piece.utf16(), piece.size(), out);
+    // Most pieces are a few characters long: for those a call to copy memory
+    // costs more than the copying.
+    for (QStringView piece : body) {
+        if (piece.size() > 16) {
+            out = std::copy_n(piece.utf16(), piece.size(), out);
+            continue;
+        }
+        for (const QChar c : piece)
+            *out++ = c.unicode();
+    }
     *out++ = u'\r';
     *out++ = u'\n';
-    line.truncate(out - reinterpret_cast<const char16_t*>(line.constData()));
+    return out;
+}
+
+}  // namespace
+
+QString logLine(QTime t, std::initializer_list<QStringView> body)
+{
+    QString line(bodyLength(body) + kFrameChars, Qt::Uninitialized);
+    char16_t* start = reinterpret_cast<char16_t*>(line.data());
+    line.truncate(writeLine(start, t, body) - start);
     return line;
+}
+
+void LogLines::add(std::initializer_list<QStringView> body)
+{
+    const qsizetype from = m_chars.size();
+    m_chars.resize(from + bodyLength(body) + kFrameChars);
+    const char16_t* end = writeLine(m_chars.data() + from, m_time, body);
+    m_chars.resize(end - m_chars.constData());
+    m_ends.append(m_chars.size());
+}
+
+QStringView LogLines::line(qsizetype i) const
+{
+    const qsizetype from = i > 0 ? m_ends[i - 1] : 0;
+    return QStringView(m_chars.constData() + from, m_ends[i] - from);
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <initializer_list>
 
@@ -34,5 +35,21 @@ QString logLine(const Clock& clock, QStringView body);
 // The same at time `t` (an invalid one counts as midnight), the body given in
 // pieces that follow one another: the line is built in one piece of memory.
 QString logLine(QTime t, std::initializer_list<QStringView> body);
+
+// Lines as logLine builds them, all at one time of day, one after another in
+// one buffer: a handler that logs several lines at once makes no string per
+// line (a short arrival's lines fit without any allocation).
+class LogLines {
+public:
+    explicit LogLines(QTime t) : m_time(t) {}
+    void add(std::initializer_list<QStringView> body);
+    // The i-th line added, valid while this lives and nothing more is added.
+    QStringView line(qsizetype i) const;
+
+private:
+    QTime m_time;
+    QVarLengthArray<char16_t, 256> m_chars;
+    QVarLengthArray<qsizetype, 4> m_ends;  // where each line ends in m_chars
+};
 
 }  // namespace qv

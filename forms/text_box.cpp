@@ -3,6 +3,8 @@
 #include "forms/line_edit.h"
 #include "forms/text_view.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 
 namespace qv::forms {
@@ -19,15 +21,26 @@ TextBox::TextBox(const QString& name, QWidget* container, const Options& options
         m_view = static_cast<TextView*>(widget());
         m_view->setWordWrap(options.wordWrap);
         m_view->setReadOnly(options.readOnly);
-        connect(m_view, &TextView::textChanged, this, &TextBox::change);
     } else {
         m_line = static_cast<LineEdit*>(widget());
         m_line->setAlignment(align | Qt::AlignVCenter);
         m_line->setReadOnly(options.readOnly);
-        connect(m_line, &QLineEdit::textChanged, this, &TextBox::change);
     }
     if (!options.tabStop)
         widget()->setFocusPolicy(Qt::ClickFocus);
+}
+
+// The widget's changes are handed on once someone listens to change(), so
+// that a log that nobody watches raises no signal per line it is given.
+void TextBox::connectNotify(const QMetaMethod& signal)
+{
+    if (m_forwardingChange || signal != QMetaMethod::fromSignal(&TextBox::change))
+        return;
+    m_forwardingChange = true;
+    if (m_view)
+        connect(m_view, &TextView::textChanged, this, &TextBox::change);
+    else
+        connect(m_line, &QLineEdit::textChanged, this, &TextBox::change);
 }
 
 QString TextBox::text() const

@@ -63,10 +63,14 @@ signals:
     // After every change of the text, by the program or by the user.
     void change();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     LineEdit* m_line = nullptr;
     TextView* m_view = nullptr;
     int m_maxLength;
+    bool m_forwardingChange = false;  // someone listens to change()
 };
 
 }  // namespace qv::forms

@@ -118,7 +118,7 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_paintTimer.setSingleShot(true);
     m_paintTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paintTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_paintTimer, &QTimer::timeout, this, &TextView::askForPaint);
     fontChanged();
     installAccessibleText();
 }
@@ -576,18 +576,26 @@ void TextView::invalidateView()
 void TextView::schedulePaint()
 {
     m_viewDirty = true;
-    if (m_paintTimer.isActive())
+    // A paint asked for and not yet come shows this change too.
+    if (m_paintTimer.isActive() || m_paintAsked)
         return;
-    const qreal rate = std::clamp<qreal>(screen() ? screen()->refreshRate() : 60, 30, 240);
+    const QScreen* shownOn = screen();
+    const qreal rate = std::clamp<qreal>(shownOn ? shownOn->refreshRate() : 60, 30, 240);
     const qint64 frameNs = qint64(1e9 / rate);
     const qint64 since = m_sinceLastPaint.isValid() ? m_sinceLastPaint.nsecsElapsed() : frameNs;
     // A text that keeps changing within every frame is painted 30 times a
     // second: smooth to the eye, and the event loop keeps its time for the data.
     constexpr qint64 kBusyFrameNs = 1'000'000'000 / 30;
     if (since >= frameNs)
-        viewport()->update();
+        askForPaint();
     else
         m_paintTimer.start(int((std::max(frameNs, kBusyFrameNs) - since + 999999) / 1000000));
+}
+
+void TextView::askForPaint()
+{
+    m_paintAsked = true;
+    viewport()->update();
 }
 
 // Lays out what is on screen, from the top row down to the bottom edge. A
@@ -649,6 +657,7 @@ void TextView::ensureLaidOut() const
 
 void TextView::paintEvent(QPaintEvent*)
 {
+    m_paintAsked = false;
     m_paintTimer.stop();
     m_sinceLastPaint.start();
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})

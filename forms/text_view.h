@@ -189,6 +189,8 @@ private:
     void ensureLaidOut() const;
     void invalidateView();
     void schedulePaint();
+    // Asks for the viewport's paint (once, till it comes).
+    void askForPaint();
 
     void updateScrollBars();
     qsizetype maxTopLine() const;
@@ -253,6 +255,7 @@ private:
     // Paints of a changing text are held to one a frame.
     QTimer m_paintTimer;
     QElapsedTimer m_sinceLastPaint;
+    bool m_paintAsked = false;  // the viewport's update is asked for, its paint not yet come
 };
 
 }  // namespace qv::forms

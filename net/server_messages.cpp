@@ -33,14 +33,12 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     Socket& socket = m_sockets(index);
     const QString data = socket.GetData();
     const QString peer = socket.RemoteHostIP();
-    // Both lines at once, with the time of the arrival: each is built in one
-    // piece, and the log changes once.
-    const QTime now = m_services.clock->timeOfDay();
-    const QString received =
-        logLine(now, {lang(lang::kReceivedColon), u" ", data, u" ", lang(lang::kFrom), u" ", peer});
-    const QString replied =
-        logLine(now, {lang(lang::kAutomaticReply), u" ", m_c.txtResponse->text(), u" a ", peer});
-    m_c.txtServerMsg->prependPieces({replied, received});
+    // Both lines at once, with the time of the arrival: built side by side in
+    // one buffer, and the log changes once.
+    LogLines lines(m_services.clock->timeOfDay());
+    lines.add({lang(lang::kReceivedColon), u" ", data, u" ", lang(lang::kFrom), u" ", peer});
+    lines.add({lang(lang::kAutomaticReply), u" ", m_c.txtResponse->text(), u" a ", peer});
+    m_c.txtServerMsg->prependPieces({lines.line(1), lines.line(0)});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (socket.State() == state::kConnected)
         socket.SendData(outgoingText());

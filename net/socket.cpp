@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -249,7 +250,13 @@ void Socket::SendData(const QString& data)
     // a peer that serves several connections (a load of clients in one
     // process) is then woken once for all the replies of a turn, not once a
     // reply, as a plain Qt socket's deferred write does.
-    m_unsent += data.toLatin1();
+    // One byte a character, straight onto what waits ("?" above 255, as
+    // toLatin1 gives it), with no byte array of its own.
+    const qsizetype at = m_unsent.size();
+    m_unsent.resize(at + data.size());
+    char* out = m_unsent.data() + at;
+    for (const QChar c : data)
+        *out++ = c.unicode() > 0xff ? '?' : char(c.unicode());
     if (!m_flushQueued) {
         m_flushQueued = true;
         m_context.pacer.atTurnEnd(this, [this] { flushUnsent(); });
@@ -259,10 +266,23 @@ void Socket::SendData(const QString& data)
 void Socket::flushUnsent()
 {
     m_flushQueued = false;
-    const QByteArray bytes = std::exchange(m_unsent, {});
+    // Out of the way while it goes; put back empty afterwards, so that its
+    // room serves the next turn's replies without an allocation.
+    QByteArray bytes;
+    bytes.swap(m_unsent);
+    const bool allSent = handOver(bytes);
+    bytes.resize(0);
+    if (m_unsent.isEmpty())
+        m_unsent.swap(bytes);
+    if (allSent)
+        completeSend();
+}
+
+bool Socket::handOver(const QByteArray& bytes)
+{
     // A connection the peer ended meanwhile takes nothing more.
     if (bytes.isEmpty() || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
+        return false;
     InCall call(m_inCall);
     // With nothing queued before them, the bytes go straight to the system,
     // as far as it takes them: a reply per arrival then arms and disarms no
@@ -270,29 +290,47 @@ void Socket::flushUnsent()
     qint64 sent = 0;
     if (m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() != -1)
         sent = sendDirect(m_socket->socketDescriptor(), bytes.constData(), bytes.size());
-    if (sent == bytes.size()) {
-        completeSend();
-        return;
-    }
+    if (sent == bytes.size())
+        return true;
     m_socket->write(bytes.constData() + sent, bytes.size() - sent);
     // Handed to the system at once, as far as it takes it: a peer that has
     // stopped sending is closed in the next event, and what Qt still held
     // then would be lost.
     m_socket->flush();
+    return false;
 }
 
 QString Socket::GetData()
 {
-    return QString::fromLatin1(GetBytes());
+    const qint64 waiting = takeWaiting();
+    if (waiting <= 0)
+        return {};
+    // Read where it is widened, without a byte array between.
+    QVarLengthArray<char, 1024> bytes(waiting);
+    const qint64 got = m_socket->read(bytes.data(), waiting);
+    return QString::fromLatin1(bytes.constData(), std::max<qint64>(0, got));
 }
 
 QByteArray Socket::GetBytes()
 {
-    if (!m_socket)
+    const qint64 waiting = takeWaiting();
+    if (waiting <= 0)
         return {};
+    QByteArray bytes(waiting, Qt::Uninitialized);
+    bytes.resize(std::max<qint64>(0, m_socket->read(bytes.data(), waiting)));
+    return bytes;
+}
+
+qint64 Socket::takeWaiting()
+{
+    if (!m_socket)
+        return 0;
     // Room in the read buffer again: the end, if it came, may be read now.
     readOnAfterPeerEnd();
-    return m_socket->readAll();
+    // What the read buffer holds is all there is: reading it in one piece of
+    // its size costs one allocation where reading all would grow a buffer
+    // in steps and shrink it again.
+    return m_socket->bytesAvailable();
 }
 
 void Socket::attach(QTcpSocket* socket)
@@ -341,8 +379,13 @@ void Socket::onReadyRead()
     const bool now = raise([this] {
         m_socket->setReadBufferSize(kArrivalLimit);
         const qint64 waiting = m_socket->bytesAvailable();
-        if (waiting > 0)
-            emit DataArrival(qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max())));
+        if (waiting > 0) {
+            const auto total =
+                qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max()));
+            if (m_relay)
+                m_relay->relayDataArrival(m_relayIndex, *this, total);
+            emit DataArrival(total);
+        }
         readOnAfterPeerEnd();
     });
     // While the arrival waits its turn, the socket reads no further: the

@@ -67,6 +67,19 @@ inline constexpr qint16 kClosed = 0, kOpen = 1, kListening = 2, kConnectionPendi
                         kClosing = 8, kError = 9;
 }  // namespace state
 
+class Socket;
+
+// Where an element of a set of sockets (SocketArray) hands its arrivals,
+// ahead of its own DataArrival and with no signal between: the one event
+// that a busy connection raises for every message.
+class ArrivalRelay {
+public:
+    virtual void relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal) = 0;
+
+protected:
+    ~ArrivalRelay() = default;
+};
+
 class Socket : public QObject {
     Q_OBJECT
 public:
@@ -106,6 +119,13 @@ public:
     // The same bytes as they are (the byte-array form of GetData).
     QByteArray GetBytes();
 
+    // Hands every arrival to `relay` under `index` first (null: to nobody).
+    void relayArrivals(ArrivalRelay* relay, qint16 index)
+    {
+        m_relay = relay;
+        m_relayIndex = index;
+    }
+
 signals:
     void Connected();
     void DataArrival(qint32 bytesTotal);
@@ -129,6 +149,10 @@ private:
     void completeSend();
     // Hands what SendData queued in this turn to the system.
     void flushUnsent();
+    // Writes `bytes` out; true when the system took them all at once.
+    bool handOver(const QByteArray& bytes);
+    // The bytes GetData and GetBytes hand over (0 without a connection).
+    qint64 takeWaiting();
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
@@ -161,6 +185,8 @@ private:
     bool m_flushQueued = false;
     PeerEndWatch* m_peerEnd = nullptr;  // where the system needs one; a child of m_socket
     bool m_readOnQueued = false;
+    ArrivalRelay* m_relay = nullptr;
+    qint16 m_relayIndex = 0;
 };
 
 }  // namespace qv::net

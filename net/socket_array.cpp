@@ -54,6 +54,7 @@ void SocketArray::Unload(qint16 index)
     m_elements[std::size_t(index)] = nullptr;
     --m_count;
     element->disconnect(this);
+    element->relayArrivals(nullptr, 0);
     element->Close();
     element->deleteLater();
 }
@@ -101,10 +102,7 @@ void SocketArray::forward(qint16 index, Socket* element)
         if (live())
             emit ConnectionRequest(index, requestId);
     });
-    connect(element, &Socket::DataArrival, this, [this, live, index](qint32 bytesTotal) {
-        if (live())
-            emit DataArrival(index, bytesTotal);
-    });
+    element->relayArrivals(this, index);
     connect(element, &Socket::Closed, this, [this, live, index] {
         if (live())
             emit Closed(index);
@@ -120,6 +118,13 @@ void SocketArray::forward(qint16 index, Socket* element)
                 if (live())
                     emit Error(index, number, description);
             });
+}
+
+// The arrivals come straight from the element (see ArrivalRelay).
+void SocketArray::relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal)
+{
+    if (holds(index, &element))
+        emit DataArrival(index, bytesTotal);
 }
 
 // SendComplete is forwarded only once someone listens to it, so that an

@@ -29,7 +29,7 @@
 
 namespace qv::net {
 
-class SocketArray : public QObject {
+class SocketArray : public QObject, private ArrivalRelay {
     Q_OBJECT
 public:
     // The highest index an element can have (the index is 16-bit).
@@ -67,6 +67,7 @@ protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
+    void relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal) override;
     void create(qint16 index);
     void forward(qint16 index, Socket* element);
     void forwardSendComplete(qint16 index, Socket* element);

@@ -681,6 +681,24 @@ void TstTextView::paintsAreHeldToTheFrameRate()
     v.prependText(u"one more\r\n");
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, before + 1);
+
+    // A change while the view is hidden, a frame after the last paint (the
+    // paint it asks for at once never comes), is painted when the view shows
+    // again, and the next change as ever.
+    v.hide();
+    const qint64 hidden = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() > hidden + 100; }));
+    v.prependText(u"while hidden\r\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, before + 1);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QTRY_VERIFY(counter.paints > before + 1);
+    const qint64 shown = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() > shown + 100; }));
+    const int painted = counter.paints;
+    v.prependText(u"shown\r\n");
+    QTRY_COMPARE(counter.paints, painted + 1);
 }
 
 // Deep in a wrapped line of a million characters, the rows of the pieces
