@@ -38,8 +38,8 @@ qsizetype bodyLength(std::initializer_list<QStringView> body)
     return length;
 }
 
-// Writes the line at `out` (room for its body and kFrameChars); returns its end.
-char16_t* writeLine(char16_t* out, QTime t, std::initializer_list<QStringView> body)
+// Writes "h:mm:ss " of `t` at `out` (9 characters at most); returns its end.
+char16_t* writeTime(char16_t* out, QTime t)
 {
     if (!t.isValid())
         t = QTime(0, 0);
@@ -54,16 +54,14 @@ char16_t* writeLine(char16_t* out, QTime t, std::initializer_list<QStringView> b
     digit(t.second() / 10);
     digit(t.second() % 10);
     *out++ = u' ';
-    // Most pieces are a few characters long: for those a call to copy memory
-    // costs more than the copying.
-    for (QStringView piece : body) {
-        if (piece.size() > 16) {
-            out = std::copy_n(piece.utf16(), piece.size(), out);
-            continue;
-        }
-        for (const QChar c : piece)
-            *out++ = c.unicode();
-    }
+    return out;
+}
+
+// Writes the body and CR LF at `out`; returns the end.
+char16_t* writeBody(char16_t* out, std::initializer_list<QStringView> body)
+{
+    for (QStringView piece : body)
+        out = std::copy_n(piece.utf16(), piece.size(), out);
     *out++ = u'\r';
     *out++ = u'\n';
     return out;
@@ -75,15 +73,20 @@ QString logLine(QTime t, std::initializer_list<QStringView> body)
 {
     QString line(bodyLength(body) + kFrameChars, Qt::Uninitialized);
     char16_t* start = reinterpret_cast<char16_t*>(line.data());
-    line.truncate(writeLine(start, t, body) - start);
+    line.truncate(writeBody(writeTime(start, t), body) - start);
     return line;
+}
+
+LogLines::LogLines(QTime t)
+{
+    m_timeLength = writeTime(m_time, t) - m_time;
 }
 
 void LogLines::add(std::initializer_list<QStringView> body)
 {
     const qsizetype from = m_chars.size();
     m_chars.resize(from + bodyLength(body) + kFrameChars);
-    const char16_t* end = writeLine(m_chars.data() + from, m_time, body);
+    const char16_t* end = writeBody(std::copy_n(m_time, m_timeLength, m_chars.data() + from), body);
     m_chars.resize(end - m_chars.constData());
     m_ends.append(m_chars.size());
 }

@@ -41,13 +41,14 @@ QString logLine(QTime t, std::initializer_list<QStringView> body);
 // line (a short arrival's lines fit without any allocation).
 class LogLines {
 public:
-    explicit LogLines(QTime t) : m_time(t) {}
+    explicit LogLines(QTime t);
     void add(std::initializer_list<QStringView> body);
     // The i-th line added, valid while this lives and nothing more is added.
     QStringView line(qsizetype i) const;
 
 private:
-    QTime m_time;
+    char16_t m_time[9];  // "h:mm:ss ", the same for every line
+    qsizetype m_timeLength = 0;
     QVarLengthArray<char16_t, 256> m_chars;
     QVarLengthArray<qsizetype, 4> m_ends;  // where each line ends in m_chars
 };
