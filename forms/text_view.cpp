@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -504,8 +505,12 @@ TextView::Laid TextView::spanOf(qsizetype line, qsizetype index, qsizetype colum
 
 void TextView::layOut(Laid& laid) const
 {
-    laid.layout = std::make_unique<QTextLayout>(m_store.mid(laid.start, laid.end - laid.start),
-                                                font(), viewport());
+    layOut(laid, m_store.mid(laid.start, laid.end - laid.start));
+}
+
+void TextView::layOut(Laid& laid, const QString& text) const
+{
+    laid.layout = std::make_shared<QTextLayout>(text, font(), viewport());
     QTextOption opt;
     opt.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     laid.layout->setTextOption(opt);
@@ -608,16 +613,30 @@ void TextView::ensureLaidOut() const
     m_viewDirty = false;
     std::vector<Laid> previous = std::move(m_visible);
     m_visible.clear();
+    // Pieces of the same text are laid out the same (the rows' generation
+    // holds font and width): a busy log shows the same few lines many times
+    // over, and each text is laid out once.
+    QHash<QString, std::shared_ptr<QTextLayout>> byText;
+    for (const Laid& p : previous)
+        if (p.layout && p.generation == m_generation)
+            byText.insert(p.layout->text(), p.layout);
     const auto laidOut = [&](qsizetype line, qsizetype k, qsizetype column) {
         Laid v = spanOf(line, k, column);
         const auto same = std::find_if(previous.begin(), previous.end(), [&](const Laid& p) {
             return p.layout && p.fromSeam == v.fromSeam && p.end - p.start == v.end - v.start &&
                    p.generation == v.generation && p.lastPiece == v.lastPiece && p.x == v.x;
         });
-        if (same != previous.end())
-            v.layout = std::move(same->layout);
-        else
-            layOut(v);
+        if (same != previous.end()) {
+            v.layout = same->layout;
+            return v;
+        }
+        const QString text = m_store.mid(v.start, v.end - v.start);
+        std::shared_ptr<QTextLayout>& known = byText[text];
+        if (!known) {
+            layOut(v, text);
+            known = v.layout;
+        }
+        v.layout = known;
         return v;
     };
     const qsizetype n = lineCount();

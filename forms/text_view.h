@@ -136,7 +136,8 @@ private:
         // while both stay, the same text is laid out the same.
         qsizetype fromSeam = 0;
         quint64 generation = 0;
-        std::unique_ptr<QTextLayout> layout;
+        // Shared by the pieces in view that have the same text.
+        std::shared_ptr<QTextLayout> layout;
         int rows() const;
     };
 
@@ -168,6 +169,7 @@ private:
     // The range layoutPiece() lays out, and laying it out.
     Laid spanOf(qsizetype line, qsizetype index, qsizetype column) const;
     void layOut(Laid& laid) const;
+    void layOut(Laid& laid, const QString& text) const;
     Laid layoutAround(qsizetype line, qsizetype pos) const;
     // Screen rows of a line; counting stops once `cap` is reached.
     qsizetype rowsOf(qsizetype line, qsizetype cap = -1) const;

@@ -821,6 +821,26 @@ void TstTextView::paintsTheTextAfterEachChange()
     QVERIFY(paintsLikeANewView());
     v.setText(QStringLiteral("one ALPHA\r\nBETA\r\ngamma ray"));  // same lengths again
     QVERIFY(paintsLikeANewView());
+
+    // Lines of the same text share one layout: lines repeated, one put in
+    // front that is in view already, and the same wrapped anew in a narrower
+    // view, where the old layouts no longer fit.
+    v.setWordWrap(true);
+    fresh.setWordWrap(true);
+    const QString wrapped = QStringLiteral("a rather long line that wraps in a narrow view");
+    v.setText(wrapped + QStringLiteral("\r\nsame\r\n") + wrapped + QStringLiteral("\r\nsame"));
+    QVERIFY(paintsLikeANewView());
+    v.prependText(u"same\r\n");
+    QVERIFY(paintsLikeANewView());
+    v.resize(120, 200);
+    TextView narrow;  // laid out at this width only
+    narrow.setFocusPolicy(Qt::NoFocus);
+    narrow.setWordWrap(true);
+    narrow.resize(120, 200);
+    narrow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+    narrow.setText(v.text());
+    QCOMPARE(v.viewport()->grab().toImage(), narrow.viewport()->grab().toImage());
 }
 
 QTEST_MAIN(TstTextView)
