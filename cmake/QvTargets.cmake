@@ -130,6 +130,16 @@ function(qv_library name)
   if(QV_OS)
     qv_os_layer(${name} PIECES ${QV_OS} LIBS ${QV_LIBS})
   endif()
+  if(QV_TEST_OBJECTS_FROM)
+    # The normal build has run moc on the same headers with the same
+    # definitions: its moc files are compiled here with the library's own.
+    file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(mocs ${QV_TEST_OBJECTS_FROM}/${folder}/${name}_autogen/mocs_compilation.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    set_source_files_properties(${mocs} PROPERTIES GENERATED TRUE)
+    target_sources(${name} PRIVATE ${mocs})
+    qv_from_normal_build(${name} ${mocs})
+  endif()
 endfunction()
 
 # Through an emulator (Wine) a test may take several times as long.
@@ -181,9 +191,15 @@ function(qv_test_target name kind)
   endif()
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   qv_target_flags(${name})
-  add_dependencies(${name} qv_test_objects)
-  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECTS ${objects})
-  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECT_TARGETS ${name})
+  qv_from_normal_build(${name} ${objects})
+endfunction()
+
+# `target` is built from `files` that the normal build's target of the same
+# name makes: qv_from_normal_build(<target> <files>...)
+function(qv_from_normal_build target)
+  add_dependencies(${target} qv_test_objects)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECTS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_OBJECT_TARGETS ${target})
   get_property(scheduled GLOBAL PROPERTY QV_TEST_OBJECTS_SCHEDULED)
   if(NOT scheduled)
     set_property(GLOBAL PROPERTY QV_TEST_OBJECTS_SCHEDULED TRUE)
@@ -191,7 +207,8 @@ function(qv_test_target name kind)
   endif()
 endfunction()
 
-# The normal build brings the test objects up to date first, once all are known.
+# The normal build brings the test objects and moc files up to date first, once
+# all are known.
 function(qv_test_objects_target)
   get_property(objects GLOBAL PROPERTY QV_TEST_OBJECTS)
   get_property(targets GLOBAL PROPERTY QV_TEST_OBJECT_TARGETS)
