@@ -57,11 +57,15 @@ endfunction()
 
 # The environment of every test: the offscreen platform, and under the
 # sanitizers their options, with the suppressions that tests/*.supp explain.
-set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 if(CMAKE_CROSSCOMPILING)
   # The report of a QtTest program comes through the emulator's file; the
-  # emulator finds the Qt DLLs in QV_QT_MINGW.
-  list(APPEND QV_TEST_ENV "QV_QTEST_LOG=1" "QV_QT_MINGW=${QV_QT_MINGW}")
+  # emulator finds the Qt DLLs in QV_QT_MINGW. Wine hands no QT_ variable on
+  # to a Windows program, and its windows are never exposed on the offscreen
+  # platform there: the tests show them on Qt's windows platform, on the one
+  # display that scripts/windows.sh starts.
+  set(QV_TEST_ENV "QV_QTEST_LOG=1" "QV_QT_MINGW=${QV_QT_MINGW}")
+else()
+  set(QV_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 endif()
 if(QV_SANITIZE)
   list(APPEND QV_TEST_ENV

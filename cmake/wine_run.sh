@@ -22,7 +22,8 @@ gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 runtime_dirs=("$QV_QT_MINGW/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
 WINEPATH=$(IFS=';'; echo "${runtime_dirs[*]}")
 export WINEPATH
-export QT_PLUGIN_PATH="Z:${QV_QT_MINGW//\//\\}\\plugins"
+# Qt finds its plugins in the plugins folder beside its bin folder; no QT_
+# variable would reach the program, since Wine hands none on to it.
 
 if [ ! -d "$WINEPREFIX/dosdevices" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
