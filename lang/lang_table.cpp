@@ -1,10 +1,24 @@
 #include "lang/lang_table.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qv::lang {
 
-LangTable::LangTable() = default;
+namespace {
+
+// Revisions are unique among all tables of the process, so that one table
+// put in the place of another is not taken for it.
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+LangTable::LangTable() : m_revision(nextRevision())
+{}
 
 namespace {
 // Each index is packed into 21 bits of the hash key; the file itself declares
@@ -17,7 +31,8 @@ int bounded(int size)
 }  // namespace
 
 LangTable::LangTable(int maxBlock, int maxEntry, int languages)
-    : m_maxBlock(bounded(maxBlock)), m_maxEntry(bounded(maxEntry)), m_languages(bounded(languages))
+    : m_maxBlock(bounded(maxBlock)), m_maxEntry(bounded(maxEntry)), m_languages(bounded(languages)),
+      m_revision(nextRevision())
 {}
 
 bool LangTable::contains(int block, int entry, int language) const
@@ -43,6 +58,7 @@ void LangTable::set(int block, int entry, int language, const QString& text)
 {
     if (!contains(block, entry, language))
         return;
+    m_revision = nextRevision();
     if (text.isEmpty())
         m_texts.remove(key(block, entry, language));
     else

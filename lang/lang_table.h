@@ -30,6 +30,9 @@ public:
     QString at(int block, int entry, int language) const;
     // Ignored outside the bounds; an empty text clears the cell.
     void set(int block, int entry, int language, const QString& text);
+    // Changes whenever a text is set; a copy has its original's. Who keeps
+    // texts looked up from the table looks them up again when it changes.
+    quint64 revision() const { return m_revision; }
 
 private:
     bool contains(int block, int entry, int language) const;
@@ -39,6 +42,7 @@ private:
     int m_maxEntry = -1;
     int m_languages = -1;
     QHash<quint64, QString> m_texts;
+    quint64 m_revision;
 };
 
 struct Language {

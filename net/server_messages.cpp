@@ -15,12 +15,29 @@ namespace qv::net {
 
 QString ServerTab::outgoingText() const
 {
-    const QString typed = m_c.txtResponse->text();
+    return outgoingText(m_c.txtResponse->text());
+}
+
+QString ServerTab::outgoingText(const QString& typed) const
+{
     if (m_replyExpanded.isNull() || typed != m_replyTyped) {
         m_replyExpanded = ExpandCodes(trimBlanks(typed).toString());
         m_replyTyped = typed;
     }
     return m_replyExpanded;
+}
+
+const ServerTab::ArrivalTexts& ServerTab::arrivalTexts() const
+{
+    ArrivalTexts& t = m_arrivalTexts;
+    if (t.revision != m_language.table.revision() || t.language != m_language.index) {
+        t.revision = m_language.table.revision();
+        t.language = m_language.index;
+        t.received = lang(lang::kReceivedColon);
+        t.from = lang(lang::kFrom);
+        t.reply = lang(lang::kAutomaticReply);
+    }
+    return t;
 }
 
 qint16 ServerTab::targetElement() const
@@ -35,13 +52,15 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     const QString peer = socket.RemoteHostIP();
     // Both lines at once, with the time of the arrival: built side by side in
     // one buffer, and the log changes once.
+    const ArrivalTexts& texts = arrivalTexts();
     LogLines lines(m_services.clock->timeOfDay());
-    lines.add({lang(lang::kReceivedColon), u" ", data, u" ", lang(lang::kFrom), u" ", peer});
-    lines.add({lang(lang::kAutomaticReply), u" ", m_c.txtResponse->text(), u" a ", peer});
+    lines.add({texts.received, u" ", data, u" ", texts.from, u" ", peer});
+    const QString typed = m_c.txtResponse->text();
+    lines.add({texts.reply, u" ", typed, u" a ", peer});
     m_c.txtServerMsg->prependPieces({lines.line(1), lines.line(0)});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (socket.State() == state::kConnected)
-        socket.SendData(outgoingText());
+        socket.SendData(outgoingText(typed));
 }
 
 void ServerTab::cmdSrvEnviar_Click()

@@ -72,6 +72,8 @@ private:
     // The expansion is kept while the box's text stays the same: every
     // arrival is answered with it.
     QString outgoingText() const;
+    // The same for `typed`, the response box's text as just read.
+    QString outgoingText(const QString& typed) const;
     // The element number typed in txtSocket.
     qint16 targetElement() const;
     // Runs one step of the manual send; a failure is shown and the next step follows.
@@ -88,6 +90,17 @@ private:
     qint16 m_socketCount = 0;
     mutable QString m_replyTyped;     // txtResponse's text that m_replyExpanded is made of
     mutable QString m_replyExpanded;  // null until the first reply
+
+    // The texts of an arrival's log lines, looked up again only when the
+    // language changes: once a busy log has pushed the language table out of
+    // the caches, its lookups cost more than the rest of the lines.
+    struct ArrivalTexts {
+        quint64 revision = 0;  // the table's, when looked up (0: never)
+        qint16 language = -1;
+        QString received, from, reply;
+    };
+    const ArrivalTexts& arrivalTexts() const;
+    mutable ArrivalTexts m_arrivalTexts;
 };
 
 }  // namespace qv::net

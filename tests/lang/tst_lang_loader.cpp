@@ -331,6 +331,25 @@ private slots:
                                             .arg(language)));
         }
     }
+
+    // A table's revision tells whether texts looked up from it still hold:
+    // it changes with every text set, a copy keeps it, another table has
+    // another.
+    void revisionFollowsTheTexts()
+    {
+        qv::lang::LangTable table(74, 44, 2);
+        const qv::lang::LangTable other(74, 44, 2);
+        QVERIFY(table.revision() != other.revision());
+        const quint64 first = table.revision();
+        const qv::lang::LangTable copy = table;
+        QCOMPARE(copy.revision(), first);
+        table.set(72, 40, 2, QStringLiteral("Received:"));
+        QVERIFY(table.revision() != first);
+        const quint64 second = table.revision();
+        table.set(72, 40, 2, QString());
+        QVERIFY(table.revision() != second);
+        QCOMPARE(copy.revision(), first);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLangLoader)
