@@ -88,10 +88,12 @@ endif()
 
 # Adds to <target> the OS-layer file of each piece named, from the folder of
 # the calling CMakeLists.txt. Where that is not the portable fallback, the
-# fallback is built as well, in an object library of its own that nothing
-# links, so that it keeps compiling. qv_os_layer(<target> PIECES ... LIBS ...)
+# fallback is built as well, in an object library (<target>_os_other) that
+# nothing links, so that it keeps compiling.
+# qv_os_layer(<target> PIECES ... LIBS ...)
 function(qv_os_layer target)
   cmake_parse_arguments(QV "" "" "PIECES;LIBS" ${ARGN})
+  set(fallbacks "")
   foreach(what IN LISTS QV_PIECES)
     set(chosen os_${what}_other.cpp)
     foreach(system IN LISTS QV_OS_NAMES)
@@ -104,23 +106,36 @@ function(qv_os_layer target)
     # Nothing runs the fallback: the sanitizer build leaves its compiling to
     # the normal build.
     if(NOT chosen STREQUAL "os_${what}_other.cpp" AND NOT QV_SANITIZE)
-      set(fallback ${target}_os_${what}_other)
-      add_library(${fallback} OBJECT os_${what}_other.cpp)
-      target_include_directories(${fallback} PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
-      target_compile_definitions(${fallback} PRIVATE
-        $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-      get_target_property(test_code ${target} QV_TEST_CODE)
-      set_target_properties(${fallback} PROPERTIES QV_TEST_CODE "${test_code}")
-      # Without a class of its own to moc, the file that gathers the moc
-      # output would be empty, yet cost a compile with the precompiled header.
-      file(READ ${CMAKE_CURRENT_SOURCE_DIR}/os_${what}_other.cpp text)
-      if(NOT text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
-        set_target_properties(${fallback} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
-      endif()
-      qv_target_defaults(${fallback})
+      list(APPEND fallbacks os_${what}_other.cpp)
     endif()
   endforeach()
+  if(NOT fallbacks)
+    return()
+  endif()
+  # A unity build of the target compiles its fallbacks as one file too.
+  set(fallback ${target}_os_other)
+  add_library(${fallback} OBJECT ${fallbacks})
+  target_include_directories(${fallback} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${fallback} PRIVATE ${QV_LIBS})
+  target_compile_definitions(${fallback} PRIVATE
+    $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  get_target_property(test_code ${target} QV_TEST_CODE)
+  get_target_property(unity ${target} UNITY_BUILD)
+  set_target_properties(${fallback} PROPERTIES QV_TEST_CODE "${test_code}" UNITY_BUILD "${unity}"
+    UNITY_BUILD_BATCH_SIZE 0)
+  # Without a class of their own to moc, the file that gathers the moc output
+  # would be empty, yet cost a compile with the precompiled header.
+  set(moc OFF)
+  foreach(file IN LISTS fallbacks)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${file} text)
+    if(text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
+      set(moc ON)
+    endif()
+  endforeach()
+  if(NOT moc)
+    set_target_properties(${fallback} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+  endif()
+  qv_target_defaults(${fallback})
 endfunction()
 
 # A layer library: qv_library(<name> SOURCES ... [OS <piece>...] LIBS ...),
