@@ -41,21 +41,27 @@ step "packages"
 
 # The same Qt as the one this team uses, built from source when none is given.
 build_qt() {
-  local prefix=$1 src=$HOME/.cache/quorvane/qt-sources sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  local prefix=$1 src=$HOME/.cache/quorvane/qt-sources
   : "${QV_QT_SOURCES:?set QV_QT_SOURCES to the folder with qtserialport-6.4.2.tar.xz and qtsvg-6.4.2.tar.xz}"
   mkdir -p "$src"
   if [ ! -d "$src/qtbase-everywhere-src-6.4.2" ]; then
-    # Debian's source package; apt needs a deb-src line for it.
-    if ! grep -rqs '^deb-src .*bookworm' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-      echo "deb-src http://deb.debian.org/debian bookworm main" |
-        $sudo tee /etc/apt/sources.list.d/quorvane-src.list >/dev/null
-      $sudo apt-get update -qq
-    fi
-    (cd "$src" && apt-get source -qq qt6-base=6.4.2+dfsg-10 || apt-get source -qq qt6-base)
+    # Debian's source package, fetched through an apt set-up of its own (its
+    # own source list, package lists and cache), so that the machine's apt
+    # sources stay as they are. It is fetched aside and moved in whole.
+    local apt=$src/apt fetch=$src/fetch
+    rm -rf "$fetch"
+    mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$fetch"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+      "http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
+    local own=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
+               -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
+    apt-get "${own[@]}" update -qq
+    (cd "$fetch" && { apt-get "${own[@]}" source -qq qt6-base=6.4.2+dfsg-10 ||
+                      apt-get "${own[@]}" source -qq qt6-base; })
     local unpacked
-    unpacked=$(find "$src" -maxdepth 1 -type d -name 'qt6-base-6.4.2*' | head -n 1)
+    unpacked=$(find "$fetch" -maxdepth 1 -type d -name 'qt6-base-6.4.2*' | head -n 1)
     mv "$unpacked" "$src/qtbase-everywhere-src-6.4.2"
+    rm -rf "$fetch"
   fi
   for module in qtserialport qtsvg; do
     [ -d "$src/$module-everywhere-src-6.4.2" ] || [ -d "$src/$module-6.4.2" ] ||
