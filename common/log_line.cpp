@@ -41,18 +41,22 @@ qsizetype bodyLength(std::initializer_list<QStringView> body)
 // Writes "h:mm:ss " of `t` at `out` (9 characters at most); returns its end.
 char16_t* writeTime(char16_t* out, QTime t)
 {
-    if (!t.isValid())
-        t = QTime(0, 0);
+    // The seconds of the day read once: each of QTime's hour(), minute() and
+    // second() is a call of its own that checks and divides again.
+    const int s = t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+    const int hour = s / 3600;
+    const int minute = s / 60 % 60;
+    const int second = s % 60;
     auto digit = [&out](int v) { *out++ = char16_t(u'0' + v); };
-    if (t.hour() >= 10)
-        digit(t.hour() / 10);
-    digit(t.hour() % 10);
+    if (hour >= 10)
+        digit(hour / 10);
+    digit(hour % 10);
     *out++ = u':';
-    digit(t.minute() / 10);
-    digit(t.minute() % 10);
+    digit(minute / 10);
+    digit(minute % 10);
     *out++ = u':';
-    digit(t.second() / 10);
-    digit(t.second() % 10);
+    digit(second / 10);
+    digit(second % 10);
     *out++ = u' ';
     return out;
 }

@@ -66,6 +66,12 @@ void EventPacer::endTurn()
         if (next.owner)
             next.event();
     }
+    // Its room serves the next turn, with no allocation, unless that turn
+    // already has one of its own.
+    if (m_atTurnEnd.empty()) {
+        due.clear();
+        due.swap(m_atTurnEnd);
+    }
 }
 
 void EventPacer::atTurnEnd(QObject* owner, Event event)
