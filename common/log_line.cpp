@@ -81,24 +81,9 @@ QString logLine(QTime t, std::initializer_list<QStringView> body)
     return line;
 }
 
-LogLines::LogLines(QTime t)
+LogTime::LogTime(QTime t)
 {
-    m_timeLength = writeTime(m_time, t) - m_time;
-}
-
-void LogLines::add(std::initializer_list<QStringView> body)
-{
-    const qsizetype from = m_chars.size();
-    m_chars.resize(from + bodyLength(body) + kFrameChars);
-    const char16_t* end = writeBody(std::copy_n(m_time, m_timeLength, m_chars.data() + from), body);
-    m_chars.resize(end - m_chars.constData());
-    m_ends.append(m_chars.size());
-}
-
-QStringView LogLines::line(qsizetype i) const
-{
-    const qsizetype from = i > 0 ? m_ends[i - 1] : 0;
-    return QStringView(m_chars.constData() + from, m_ends[i] - from);
+    m_length = writeTime(m_chars, t) - m_chars;
 }
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 #include <QTime>
-#include <QVarLengthArray>
 
 #include <initializer_list>
 
@@ -36,21 +35,20 @@ QString logLine(const Clock& clock, QStringView body);
 // pieces that follow one another: the line is built in one piece of memory.
 QString logLine(QTime t, std::initializer_list<QStringView> body);
 
-// Lines as logLine builds them, all at one time of day, one after another in
-// one buffer: a handler that logs several lines at once makes no string per
-// line (a short arrival's lines fit without any allocation).
-class LogLines {
+// The "h:mm:ss " that starts a line of time `t`, for a line given in parts
+// (the time, the body's parts, kLogLineEnd) to a log that takes text in
+// parts: such a handler builds no line of its own.
+class LogTime {
 public:
-    explicit LogLines(QTime t);
-    void add(std::initializer_list<QStringView> body);
-    // The i-th line added, valid while this lives and nothing more is added.
-    QStringView line(qsizetype i) const;
+    explicit LogTime(QTime t);
+    operator QStringView() const { return QStringView(m_chars, m_length); }
 
 private:
-    char16_t m_time[9];  // "h:mm:ss ", the same for every line
-    qsizetype m_timeLength = 0;
-    QVarLengthArray<char16_t, 256> m_chars;
-    QVarLengthArray<qsizetype, 4> m_ends;  // where each line ends in m_chars
+    char16_t m_chars[9];
+    qsizetype m_length = 0;
 };
+
+// What ends every log line.
+inline constexpr QStringView kLogLineEnd(u"\r\n", 2);
 
 }  // namespace qv

@@ -97,6 +97,19 @@ void TextBox::prependPieces(std::initializer_list<QStringView> pieces)
     m_line->setText(text + m_line->text());
 }
 
+void TextBox::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
+{
+    if (m_view) {
+        m_view->prependLines(lines);
+        return;
+    }
+    QString text;
+    for (const auto& line : lines)
+        for (QStringView part : line)
+            text += part;
+    m_line->setText(text + m_line->text());
+}
+
 void TextBox::appendText(QLatin1StringView piece)
 {
     if (m_view)

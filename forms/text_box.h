@@ -45,6 +45,9 @@ public:
     void prependText(QLatin1StringView piece);
     // Puts the pieces in front, the first of them on top, as one change.
     void prependPieces(std::initializer_list<QStringView> pieces);
+    // Puts lines in front, the first on top, as one change; each line is
+    // given in parts, which go into the text as they are (see TextView).
+    void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);
     // Adds text at the end, with the same cost promise.
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);

@@ -213,6 +213,75 @@ void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool re
     }
 }
 
+namespace {
+
+// Writes p[0..n) at w one byte a character; returns the characters' bits
+// or'ed together where they fit in a byte, else a value of 256 or more.
+char16_t narrowInto(uchar* w, const char16_t* p, qsizetype n)
+{
+    qsizetype i = 0;
+    char16_t bits = 0;
+#if defined(__SSE2__)
+    // Log lines come in short parts: sixteen characters at a time, then eight.
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        any = _mm_or_si128(any, _mm_or_si128(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(lo, hi));
+    }
+    if (i + 8 <= n) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        any = _mm_or_si128(any, lo);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(lo, lo));
+        i += 8;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi16(any, 8), _mm_setzero_si128())) != 0xFFFF)
+        bits = 256;
+#endif
+    for (; i < n; ++i) {
+        bits |= p[i];
+        w[i] = uchar(p[i]);
+    }
+    return bits;
+}
+
+}  // namespace
+
+CharChunks::Written CharChunks::appendPartsReversed(std::span<const QStringView> parts, qsizetype n)
+{
+    Q_ASSERT(m_down);
+    if (m_chunks.empty() || m_chunks.back().size == kChunk)
+        room();
+    Chunk& c = m_chunks.back();
+    // Only the first chunk is ever short: it grows till the parts fit.
+    while (c.cap - c.size < n && c.cap < kChunk)
+        resize(c, std::min(c.cap * 2, kChunk), c.wide);
+    if (c.cap - c.size < n)
+        return {};
+    const qsizetype at = c.cap - c.size - n;
+    if (!c.wide) {
+        uchar* w = c.latin1() + at;
+        char16_t bits = 0;
+        for (QStringView part : parts) {
+            bits |= narrowInto(w, part.utf16(), part.size());
+            w += part.size();
+        }
+        if (bits >= 256)
+            resize(c, c.cap, true);
+    }
+    if (c.wide) {
+        char16_t* w = c.utf16() + at;
+        for (QStringView part : parts)
+            w = std::copy_n(part.utf16(), part.size(), w);
+    }
+    c.size += n;
+    m_size += n;
+    if (c.wide)
+        return {c.utf16() + at, true};
+    return {c.latin1() + at, false};
+}
+
 template <typename Char>
 void CharChunks::append(const Char* p, qsizetype n)
 {
@@ -370,8 +439,40 @@ qsizetype TextStore::prependChars(const Char* p, qsizetype m)
         return 0;
     const qsizetype before = lineCount();
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
-    const qsizetype newFront = m_frontLen + m;
     m_front.appendReversed(p, m);
+    noteFrontStarts(p, m, oldFirst);
+    return lineCount() - before;
+}
+
+qsizetype TextStore::prepend(std::span<const QStringView> parts)
+{
+    qsizetype m = 0;
+    for (QStringView part : parts)
+        m += part.size();
+    if (m == 0)
+        return 0;
+    const qsizetype before = lineCount();
+    const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
+    const CharChunks::Written written = m_front.appendPartsReversed(parts, m);
+    if (!written.at) {
+        // They cross a chunk's end: joined first, as one piece.
+        QString joined;
+        joined.reserve(m);
+        for (QStringView part : parts)
+            joined += part;
+        return prepend(QStringView(joined));
+    }
+    if (written.wide)
+        noteFrontStarts(static_cast<const char16_t*>(written.at), m, oldFirst);
+    else
+        noteFrontStarts(static_cast<const uchar*>(written.at), m, oldFirst);
+    return lineCount() - before;
+}
+
+template <typename Char>
+void TextStore::noteFrontStarts(const Char* p, qsizetype m, char16_t oldFirst)
+{
+    const qsizetype newFront = m_frontLen + m;
     // Line starts from the end of the piece backwards, so the offsets increase.
     for (qsizetype i = lastBreak(p, m - 1); i >= 0; i = lastBreak(p, i - 1)) {
         const char16_t c = p[i];
@@ -383,7 +484,6 @@ qsizetype TextStore::prependChars(const Char* p, qsizetype m)
         }
     }
     m_frontLen = newFront;
-    return lineCount() - before;
 }
 
 template <typename Char>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qv::forms {
@@ -113,6 +114,16 @@ public:
     // Appends p[n-1], p[n-2], ..., p[0].
     template <typename Char>
     void appendReversed(const Char* p, qsizetype n);
+    // Appends, growing downward, the parts' characters from the last one of
+    // the last part to the first one of the first, written straight into the
+    // last chunk's memory (which holds them in the parts' order). Returns
+    // where they lie, one byte or two a character, or a null pointer (and
+    // appends nothing) when they do not fit in the last chunk.
+    struct Written {
+        const void* at = nullptr;
+        bool wide = false;
+    };
+    Written appendPartsReversed(std::span<const QStringView> parts, qsizetype n);
     void clear();
 
     // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
@@ -211,6 +222,9 @@ public:
     // bytes) goes in without a UTF-16 copy.
     qsizetype prepend(QStringView piece) { return prependChars(piece.utf16(), piece.size()); }
     qsizetype prepend(QLatin1StringView piece) { return prependChars(latin1(piece), piece.size()); }
+    // Puts the parts in front, the first of them on top, as prepend() of them
+    // joined would: each is copied once, straight into the store's memory.
+    qsizetype prepend(std::span<const QStringView> parts);
     qsizetype append(QStringView piece) { return appendChars(piece.utf16(), piece.size()); }
     qsizetype append(QLatin1StringView piece) { return appendChars(latin1(piece), piece.size()); }
 
@@ -236,6 +250,10 @@ private:
     qsizetype prependChars(const Char* p, qsizetype m);
     template <typename Char>
     qsizetype appendChars(const Char* p, qsizetype m);
+    // Takes the m characters at p, just put in front, into the line starts
+    // and the front's length; `oldFirst` was the text's first character.
+    template <typename Char>
+    void noteFrontStarts(const Char* p, qsizetype m, char16_t oldFirst);
 
     CharChunks m_front{CharChunks::kDownward};  // element 0: the character before the seam
     CharChunks m_back;

@@ -186,15 +186,33 @@ void TextView::prependPieces(std::initializer_list<QStringView> pieces)
             prependText(*piece);
         return;
     }
-    // One change: the scroll bars are set and the paint is asked for once.
-    bool changed = false;
-    for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece) {
-        if (!piece->isEmpty()) {
-            storePrepend(*piece);
-            changed = true;
+    prependParts({pieces.begin(), pieces.size()});
+}
+
+void TextView::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
+{
+    if (assistiveClientListening()) {
+        for (auto line = std::rbegin(lines); line != std::rend(lines); ++line) {
+            QString text;
+            for (QStringView part : *line)
+                text += part;
+            prependText(text);
         }
+        return;
     }
-    if (changed)
+    QVarLengthArray<QStringView, 16> parts;
+    for (const auto& line : lines)
+        parts.append(line.begin(), qsizetype(line.size()));
+    prependParts(parts);
+}
+
+// One change: the parts go into the store together, the scroll bars are set
+// and the paint is asked for once.
+void TextView::prependParts(std::span<const QStringView> parts)
+{
+    const qsizetype before = length();
+    storePrepend(parts);
+    if (length() != before)
         afterTextChange();
 }
 

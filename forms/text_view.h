@@ -52,6 +52,10 @@ public:
     // top, as prependText() of each from the last to the first would; a
     // listening assistive technology is told of each piece as itself.
     void prependPieces(std::initializer_list<QStringView> pieces);
+    // The same for lines that are each given in parts: a line's parts go
+    // into the text one after another, and a listening assistive technology
+    // is told of each line, its parts joined.
+    void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);
@@ -144,6 +148,8 @@ private:
     // ---- text_view.cpp
     template <typename Piece>
     void storePrepend(Piece piece);
+    // Puts the parts in front as one change, nobody listening.
+    void prependParts(std::span<const QStringView> parts);
     template <typename Piece>
     void storeAppend(Piece piece);
     void afterSetText();

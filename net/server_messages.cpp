@@ -50,14 +50,14 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     Socket& socket = m_sockets(index);
     const QString data = socket.GetData();
     const QString peer = socket.RemoteHostIP();
-    // Both lines at once, with the time of the arrival: built side by side in
-    // one buffer, and the log changes once.
+    // Both lines at once, with the time of the arrival, the reply's on top:
+    // their parts go straight into the log, which changes once.
     const ArrivalTexts& texts = arrivalTexts();
-    LogLines lines(m_services.clock->timeOfDay());
-    lines.add({texts.received, u" ", data, u" ", texts.from, u" ", peer});
+    const LogTime time(m_services.clock->timeOfDay());
     const QString typed = m_c.txtResponse->text();
-    lines.add({texts.reply, u" ", typed, u" a ", peer});
-    m_c.txtServerMsg->prependPieces({lines.line(1), lines.line(0)});
+    m_c.txtServerMsg->prependLines(
+        {{time, texts.reply, u" ", typed, u" a ", peer, kLogLineEnd},
+         {time, texts.received, u" ", data, u" ", texts.from, u" ", peer, kLogLineEnd}});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (socket.State() == state::kConnected)
         socket.SendData(outgoingText(typed));

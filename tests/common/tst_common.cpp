@@ -535,16 +535,9 @@ void TestCommon::logLine()
     // The body in pieces makes the same line, wherever it is cut.
     for (qsizetype cut = 0; cut <= body.size(); ++cut)
         QCOMPARE(qv::logLine(time, {body.left(cut), QString(), body.mid(cut)}), expected);
-    // Lines built side by side in one buffer are the same lines, also behind
-    // one that outgrows the buffer's own room.
-    const QString longBody(300, u'y');
-    qv::LogLines lines(time);
-    lines.add({body});
-    lines.add({longBody});
-    lines.add({body.left(1), body.mid(1)});
-    QCOMPARE(lines.line(0).toString(), expected);
-    QCOMPARE(lines.line(1).toString(), qv::logLine(time, {longBody}));
-    QCOMPARE(lines.line(2).toString(), expected);
+    // A line given in parts to a log: its time, the body, its end.
+    const qv::LogTime stamp(time);
+    QCOMPARE(QStringView(stamp).toString() + body + qv::kLogLineEnd.toString(), expected);
 }
 
 // The clock keeps the offset from UTC for a minute; it still tells the

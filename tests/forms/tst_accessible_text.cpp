@@ -292,20 +292,29 @@ void AccessibleTextTest::prependedLineRaisesItsInsertOnly()
     QCOMPARE(updates[0].removed.size(), qsizetype(15 + 2000 * 14));
 }
 
+// Pieces are told one by one; lines given in parts are told line by line,
+// their parts joined.
 void AccessibleTextTest::piecesInFrontAreToldOneByOne()
 {
-    TextView view;
-    view.setText(QStringLiteral("9:15:00 older\r\n"));
-    EventLog log;
-    view.prependPieces({u"9:15:02 reply\r\n", u"9:15:01 arrival\r\n"});
-    const auto inserts = log.ofType(QAccessible::TextInserted);
-    QCOMPARE(int(inserts.size()), 2);
-    // As if each had been put in front by itself, the lower one first.
-    QCOMPARE(inserts[0].position, 0);
-    QCOMPARE(inserts[0].inserted, QStringLiteral("9:15:01 arrival\r\n"));
-    QCOMPARE(inserts[1].position, 0);
-    QCOMPARE(inserts[1].inserted, QStringLiteral("9:15:02 reply\r\n"));
-    QCOMPARE(view.text(), QStringLiteral("9:15:02 reply\r\n9:15:01 arrival\r\n9:15:00 older\r\n"));
+    for (bool inParts : {false, true}) {
+        TextView view;
+        view.setText(QStringLiteral("9:15:00 older\r\n"));
+        EventLog log;
+        if (inParts)
+            view.prependLines(
+                {{u"9:15:02 ", u"reply", u"\r\n"}, {u"9:15:01 ", u"arrival", u"\r\n"}});
+        else
+            view.prependPieces({u"9:15:02 reply\r\n", u"9:15:01 arrival\r\n"});
+        const auto inserts = log.ofType(QAccessible::TextInserted);
+        QCOMPARE(int(inserts.size()), 2);
+        // As if each had been put in front by itself, the lower one first.
+        QCOMPARE(inserts[0].position, 0);
+        QCOMPARE(inserts[0].inserted, QStringLiteral("9:15:01 arrival\r\n"));
+        QCOMPARE(inserts[1].position, 0);
+        QCOMPARE(inserts[1].inserted, QStringLiteral("9:15:02 reply\r\n"));
+        QCOMPARE(view.text(),
+                 QStringLiteral("9:15:02 reply\r\n9:15:01 arrival\r\n9:15:00 older\r\n"));
+    }
 }
 
 void AccessibleTextTest::listenerHearsChangesFromWhenItCame()

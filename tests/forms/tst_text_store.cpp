@@ -18,6 +18,16 @@ QString latin1Run(qsizetype n, int seed)
     return s;
 }
 
+// Puts the piece in front in parts, as a log line is given: cut at a third
+// and at two thirds, with an empty part among them.
+qsizetype prependInParts(TextStore& store, QStringView piece)
+{
+    const qsizetype a = piece.size() / 3;
+    const qsizetype b = 2 * piece.size() / 3;
+    const QStringView parts[] = {piece.left(a), QStringView(), piece.mid(a, b - a), piece.mid(b)};
+    return store.prepend(parts);
+}
+
 }  // namespace
 
 class TstTextStore : public QObject {
@@ -32,7 +42,8 @@ private slots:
 };
 
 // Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
-// do the same with the piece as Latin-1 (one byte a character). The pieces
+// do the same with the piece as Latin-1 (one byte a character); '{' puts it
+// in front in parts (prependInParts). The pieces
 // cross chunk borders (64 Ki characters), and characters of 256 and above come
 // at the start, in the middle and at the end of a chunk.
 // clang-format off
@@ -70,7 +81,20 @@ void TstTextStore::keepsTextExactly_data()
         << QStringList{"]a\r", "<b\n", ">\nc", "[\r"} << 1e9;
     QTest::newRow("every byte value, then CR LF joined across the seam")
         << QStringList{">" + latin1Run(512, 12) + "\r", "<" + latin1Run(300, 13), ">\n"} << 1e9;
-    QTest::newRow("empty pieces") << QStringList{">", "<", ">x"} << 1e9;
+    QTest::newRow("empty pieces") << QStringList{">", "<", ">x", "{"} << 1e9;
+    // Parts are written straight into the last chunk when they fit in it.
+    QTest::newRow("parts in front, the first chunk growing for them")
+        << QStringList{"{" + latin1Run(40, 18), "{" + latin1Run(300, 19), "{" + latin1Run(5000, 20)} << 1e9;
+    QTest::newRow("parts in front across a chunk border, then in the next chunk")
+        << QStringList{"<" + latin1Run(chunk - 40, 21), "{" + latin1Run(100, 22), "{" + latin1Run(30, 23)}
+        << 1e9;
+    QTest::newRow("parts in front of a full chunk")
+        << QStringList{"<" + latin1Run(chunk, 24), "{" + latin1Run(90, 25)} << 1e9;
+    QTest::newRow("a wide character among the parts, then parts in the wide chunk")
+        << QStringList{"{" + latin1Run(50, 26) + wide + latin1Run(20, 27), "{" + latin1Run(40, 28), "[" + latin1Run(9, 29)}
+        << 1e9;
+    QTest::newRow("parts in front, more than a chunk")
+        << QStringList{"{" + latin1Run(chunk + 5, 30), "{" + latin1Run(many, 31)} << 1.2;
 }
 // clang-format on
 
@@ -86,13 +110,15 @@ void TstTextStore::keepsTextExactly()
         const QChar how = step.front();
         if (how == u'<')
             store.prepend(piece);
+        else if (how == u'{')
+            prependInParts(store, piece);
         else if (how == u'>')
             store.append(piece);
         else if (how == u'[')
             store.prepend(QLatin1StringView(bytes));
         else
             store.append(QLatin1StringView(bytes));
-        if (how == u'<' || how == u'[')
+        if (how == u'<' || how == u'[' || how == u'{')
             expected.prepend(piece);
         else
             expected.append(piece);
@@ -113,11 +139,13 @@ void TstTextStore::keepsTextExactly()
 // against a plain split of the whole text.
 void TstTextStore::findsEveryLineBreak_data()
 {
-    QTest::addColumn<QString>("how");  // per piece, in turn: '<' '>' as UTF-16, '[' ']' as Latin-1
+    // Per piece, in turn: '<' '>' as UTF-16, '[' ']' as Latin-1, '{' in front in parts.
+    QTest::addColumn<QString>("how");
     QTest::newRow("Latin-1 in front") << QStringLiteral("[");
     QTest::newRow("Latin-1 at the end") << QStringLiteral("]");
     QTest::newRow("UTF-16 in front") << QStringLiteral("<");
-    QTest::newRow("both ends, both kinds") << QStringLiteral("[<]>[]");
+    QTest::newRow("in parts in front") << QStringLiteral("{");
+    QTest::newRow("both ends, all kinds") << QStringLiteral("[<]>[]{>{<");
 }
 
 void TstTextStore::findsEveryLineBreak()
@@ -139,11 +167,13 @@ void TstTextStore::findsEveryLineBreak()
             store.prepend(QLatin1StringView(bytes));
         else if (step == u'<')
             store.prepend(QStringView(piece));
+        else if (step == u'{')
+            prependInParts(store, piece);
         else if (step == u']')
             store.append(QLatin1StringView(bytes));
         else
             store.append(QStringView(piece));
-        expected = step == u'[' || step == u'<' ? piece + expected : expected + piece;
+        expected = step == u']' || step == u'>' ? expected + piece : piece + expected;
     }
     QVERIFY(store.text() == expected);
     qsizetype start = 0;
@@ -163,21 +193,33 @@ void TstTextStore::findsEveryLineBreak()
     QCOMPARE(store.lineCount(), line);
 }
 
-// Pieces put in front are read eight characters at a time: one character of
-// 256 or above, at any place of a piece of any length up to three such
-// groups, still comes out as it went in, line breaks included.
+// Pieces put in front are read eight characters at a time, parts up to
+// sixteen at a time: one character of 256 or above, at any place of a piece
+// of any length up to three such groups, still comes out as it went in, line
+// breaks included; so it does given in parts cut anywhere.
 void TstTextStore::characterAbove255AnywhereInAPieceInFront()
 {
-    for (qsizetype length = 1; length <= 24; ++length) {
+    for (qsizetype length = 1; length <= 40; ++length) {
         for (qsizetype at = 0; at < length; ++at) {
             QString piece(length, u'x');
             piece[length - 1] = u'\n';
             piece[at] = QChar(0x20AC);
+            const QString expected = piece + QStringLiteral("old\r\n");
+            const qsizetype lines = at == length - 1 ? 2 : 3;
             TextStore store;
             store.setText(u"old\r\n");
             store.prepend(QStringView(piece));
-            QCOMPARE(store.text(), piece + QStringLiteral("old\r\n"));
-            QCOMPARE(store.lineCount(), at == length - 1 ? 2 : 3);
+            QCOMPARE(store.text(), expected);
+            QCOMPARE(store.lineCount(), lines);
+            for (qsizetype cut = 0; cut <= length; ++cut) {
+                TextStore inParts;
+                inParts.setText(u"old\r\n");
+                const QStringView parts[] = {QStringView(piece).left(cut),
+                                             QStringView(piece).mid(cut)};
+                QCOMPARE(inParts.prepend(parts), lines - 2);  // lines gained
+                QCOMPARE(inParts.text(), expected);
+                QCOMPARE(inParts.lineCount(), lines);
+            }
         }
     }
 }

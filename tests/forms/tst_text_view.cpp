@@ -197,6 +197,23 @@ void TstTextView::piecesInFrontAreOneChange()
         QCOMPARE(viewLines(v), splitLines(expected));
         QCOMPARE(changed.count(), expected == before ? 0 : 1);
         QCOMPARE(v.selStart(), caret);  // the caret keeps its number
+
+        // The same pieces as lines given in parts, each cut after its first character.
+        TextView inParts;
+        inParts.setWordWrap(wrap);
+        inParts.setText(before);
+        inParts.setSelStart(1);
+        QSignalSpy partsChanged(&inParts, &TextView::textChanged);
+        const auto head = [&](int i) { return QStringView(pieces[i]).left(1); };
+        const auto tail = [&](int i) { return QStringView(pieces[i]).mid(1); };
+        if (pieces.size() == 2)
+            inParts.prependLines({{head(0), tail(0)}, {head(1), QStringView(), tail(1)}});
+        else
+            inParts.prependLines({{head(0), tail(0)}, {head(1), tail(1)}, {head(2), tail(2)}});
+        QCOMPARE(inParts.text(), expected);
+        QCOMPARE(viewLines(inParts), splitLines(expected));
+        QCOMPARE(partsChanged.count(), expected == before ? 0 : 1);
+        QCOMPARE(inParts.selStart(), caret);
     }
 }
 
