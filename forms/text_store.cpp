@@ -215,40 +215,79 @@ void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool re
 
 namespace {
 
-// Writes p[0..n) at w one byte a character; returns the characters' bits
-// or'ed together where they fit in a byte, else a value of 256 or more.
-char16_t narrowInto(uchar* w, const char16_t* p, qsizetype n)
+// Writes p[0..n) at w one byte a character and or's the characters into
+// `any` (a character of 256 or more leaves a bit set above the low byte). Log
+// lines come in short parts: eight characters at a time, the last eight
+// overlapping the ones before, four at a time below eight.
+void narrowPart(uchar* w, const char16_t* p, qsizetype n, quint64& any)
 {
-    qsizetype i = 0;
-    char16_t bits = 0;
 #if defined(__SSE2__)
-    // Log lines come in short parts: sixteen characters at a time, then eight.
-    __m128i any = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        any = _mm_or_si128(any, _mm_or_si128(lo, hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(lo, hi));
+    if (n >= 8) {
+        __m128i seen = _mm_setzero_si128();
+        for (qsizetype i = 0;; i += 8) {
+            i = std::min(i, n - 8);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            seen = _mm_or_si128(seen, v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(v, v));
+            if (i + 8 == n)
+                break;
+        }
+        seen = _mm_or_si128(seen, _mm_unpackhi_epi64(seen, seen));
+        any |= quint64(_mm_cvtsi128_si64(seen));
+        return;
     }
-    if (i + 8 <= n) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        any = _mm_or_si128(any, lo);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(w + i), _mm_packus_epi16(lo, lo));
-        i += 8;
+    if (n >= 4) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 4));
+        const __m128i bytes = _mm_packus_epi16(a, b);  // bytes 0-3 from a, 8-11 from b
+        const int lo = _mm_cvtsi128_si32(bytes);
+        const int hi = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+        std::memcpy(w, &lo, 4);
+        std::memcpy(w + n - 4, &hi, 4);
+        any |= quint64(_mm_cvtsi128_si64(_mm_or_si128(a, b)));
+        return;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi16(any, 8), _mm_setzero_si128())) != 0xFFFF)
-        bits = 256;
 #endif
-    for (; i < n; ++i) {
-        bits |= p[i];
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= p[i];
         w[i] = uchar(p[i]);
     }
-    return bits;
+}
+
+// Calls f(k) for each CR or LF among p[0..m), the last one first: sixteen
+// bytes at a time, the first sixteen overlapping the ones after them.
+template <typename F>
+void eachBreakBackwards(const uchar* p, qsizetype m, F&& f)
+{
+    const auto each = [&f](unsigned bits, qsizetype base) {
+        while (bits != 0) {
+            const int b = 31 - std::countl_zero(bits);
+            f(base + b);
+            bits &= ~(1u << b);
+        }
+    };
+    qsizetype end = m;
+    for (; end >= 16; end -= 16)
+        each(breaksIn16(p + end - 16), end - 16);
+    if (end > 0 && m >= 16) {
+        each(breaksIn16(p) & ((1u << end) - 1), 0);
+        return;
+    }
+    for (qsizetype k = end - 1; k >= 0; --k) {
+        if (isBreak(p[k]))
+            f(k);
+    }
+}
+
+// Whether a character of `any`, as narrowPart() leaves it, is 256 or more.
+bool beyondLatin1(quint64 any)
+{
+    return (any & 0xFF00FF00FF00FF00u) != 0;
 }
 
 }  // namespace
 
-CharChunks::Written CharChunks::appendPartsReversed(std::span<const QStringView> parts, qsizetype n)
+CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
 {
     Q_ASSERT(m_down);
     if (m_chunks.empty() || m_chunks.back().size == kChunk)
@@ -260,26 +299,30 @@ CharChunks::Written CharChunks::appendPartsReversed(std::span<const QStringView>
     if (c.cap - c.size < n)
         return {};
     const qsizetype at = c.cap - c.size - n;
+    Written written;
     if (!c.wide) {
         uchar* w = c.latin1() + at;
-        char16_t bits = 0;
-        for (QStringView part : parts) {
-            bits |= narrowInto(w, part.utf16(), part.size());
-            w += part.size();
+        quint64 any = 0;
+        for (const auto& group : parts) {
+            for (QStringView part : group) {
+                narrowPart(w, part.utf16(), part.size(), any);
+                w += part.size();
+            }
         }
-        if (bits >= 256)
+        if (beyondLatin1(any))
             resize(c, c.cap, true);
     }
     if (c.wide) {
         char16_t* w = c.utf16() + at;
-        for (QStringView part : parts)
-            w = std::copy_n(part.utf16(), part.size(), w);
+        for (const auto& group : parts)
+            for (QStringView part : group)
+                w = std::copy_n(part.utf16(), part.size(), w);
     }
     c.size += n;
     m_size += n;
-    if (c.wide)
-        return {c.utf16() + at, true};
-    return {c.latin1() + at, false};
+    written.wide = c.wide;
+    written.at = c.wide ? static_cast<const void*>(c.utf16() + at) : c.latin1() + at;
+    return written;
 }
 
 template <typename Char>
@@ -441,14 +484,16 @@ qsizetype TextStore::prependChars(const Char* p, qsizetype m)
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
     m_front.appendReversed(p, m);
     noteFrontStarts(p, m, oldFirst);
+    m_frontLen += m;
     return lineCount() - before;
 }
 
-qsizetype TextStore::prepend(std::span<const QStringView> parts)
+qsizetype TextStore::prepend(CharChunks::Parts parts)
 {
     qsizetype m = 0;
-    for (QStringView part : parts)
-        m += part.size();
+    for (const auto& group : parts)
+        for (QStringView part : group)
+            m += part.size();
     if (m == 0)
         return 0;
     const qsizetype before = lineCount();
@@ -458,14 +503,16 @@ qsizetype TextStore::prepend(std::span<const QStringView> parts)
         // They cross a chunk's end: joined first, as one piece.
         QString joined;
         joined.reserve(m);
-        for (QStringView part : parts)
-            joined += part;
+        for (const auto& group : parts)
+            for (QStringView part : group)
+                joined += part;
         return prepend(QStringView(joined));
     }
     if (written.wide)
         noteFrontStarts(static_cast<const char16_t*>(written.at), m, oldFirst);
     else
         noteFrontStarts(static_cast<const uchar*>(written.at), m, oldFirst);
+    m_frontLen += m;
     return lineCount() - before;
 }
 
@@ -473,17 +520,21 @@ template <typename Char>
 void TextStore::noteFrontStarts(const Char* p, qsizetype m, char16_t oldFirst)
 {
     const qsizetype newFront = m_frontLen + m;
-    // Line starts from the end of the piece backwards, so the offsets increase.
-    for (qsizetype i = lastBreak(p, m - 1); i >= 0; i = lastBreak(p, i - 1)) {
-        const char16_t c = p[i];
-        const char16_t next = i + 1 < m ? p[i + 1] : oldFirst;
-        if (c == u'\n' || next != u'\n') {
-            const qsizetype start = i + 1;
+    // Line starts from the end backwards, so the offsets increase.
+    const auto atBreak = [&](qsizetype k) {
+        const char16_t next = k + 1 < m ? p[k + 1] : oldFirst;
+        if (p[k] == u'\n' || next != u'\n') {
+            const qsizetype start = k + 1;
             if (start != newFront)  // a start at the seam is implied, not stored
                 m_frontStarts.push_back(newFront - start);
         }
+    };
+    if constexpr (sizeof(Char) == 1) {
+        eachBreakBackwards(p, m, atBreak);
+    } else {
+        for (qsizetype k = lastBreak(p, m - 1); k >= 0; k = lastBreak(p, k - 1))
+            atBreak(k);
     }
-    m_frontLen = newFront;
 }
 
 template <typename Char>

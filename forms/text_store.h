@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace qv::forms {
@@ -31,8 +31,10 @@ public:
 
     void push_back(T v)
     {
-        *room() = v;
-        ++m_chunks.back().size;
+        if (m_chunks.empty() || m_chunks.back().size == m_chunks.back().cap)
+            grow();
+        Chunk& c = m_chunks.back();
+        c.data[c.size++] = v;
         ++m_size;
     }
 
@@ -58,8 +60,8 @@ private:
         qsizetype cap = 0;
     };
 
-    // Where the next element goes, making room for at least one.
-    T* room()
+    // Makes room for at least one more element.
+    void grow()
     {
         if (m_chunks.empty() || m_chunks.back().size == kChunk) {
             Chunk c;
@@ -74,8 +76,6 @@ private:
             c.data = std::move(bigger);
             c.cap = cap;
         }
-        Chunk& c = m_chunks.back();
-        return c.data.get() + c.size;
     }
 
     std::vector<Chunk> m_chunks;
@@ -114,16 +114,18 @@ public:
     // Appends p[n-1], p[n-2], ..., p[0].
     template <typename Char>
     void appendReversed(const Char* p, qsizetype n);
-    // Appends, growing downward, the parts' characters from the last one of
-    // the last part to the first one of the first, written straight into the
-    // last chunk's memory (which holds them in the parts' order). Returns
+    // Appends, growing downward, the parts' characters (group by group) from
+    // the last one of the last part to the first one of the first, written
+    // straight into the last chunk's memory (which holds them in the parts'
+    // order). Returns
     // where they lie, one byte or two a character, or a null pointer (and
     // appends nothing) when they do not fit in the last chunk.
     struct Written {
         const void* at = nullptr;
         bool wide = false;
     };
-    Written appendPartsReversed(std::span<const QStringView> parts, qsizetype n);
+    using Parts = std::initializer_list<std::initializer_list<QStringView>>;
+    Written appendPartsReversed(Parts parts, qsizetype n);
     void clear();
 
     // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
@@ -222,9 +224,10 @@ public:
     // bytes) goes in without a UTF-16 copy.
     qsizetype prepend(QStringView piece) { return prependChars(piece.utf16(), piece.size()); }
     qsizetype prepend(QLatin1StringView piece) { return prependChars(latin1(piece), piece.size()); }
-    // Puts the parts in front, the first of them on top, as prepend() of them
-    // joined would: each is copied once, straight into the store's memory.
-    qsizetype prepend(std::span<const QStringView> parts);
+    // Puts the parts in front, given in groups (a group a log line, say), the
+    // first of them on top, as prepend() of them joined would: each is copied
+    // once, straight into the store's memory.
+    qsizetype prepend(CharChunks::Parts parts);
     qsizetype append(QStringView piece) { return appendChars(piece.utf16(), piece.size()); }
     qsizetype append(QLatin1StringView piece) { return appendChars(latin1(piece), piece.size()); }
 
@@ -250,8 +253,9 @@ private:
     qsizetype prependChars(const Char* p, qsizetype m);
     template <typename Char>
     qsizetype appendChars(const Char* p, qsizetype m);
-    // Takes the m characters at p, just put in front, into the line starts
-    // and the front's length; `oldFirst` was the text's first character.
+    // Takes the line breaks of the m characters at p, just put in front (the
+    // front's length not yet counting them), into the line starts; `oldFirst`
+    // was the text's first character.
     template <typename Char>
     void noteFrontStarts(const Char* p, qsizetype m, char16_t oldFirst);
 

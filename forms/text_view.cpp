@@ -186,7 +186,7 @@ void TextView::prependPieces(std::initializer_list<QStringView> pieces)
             prependText(*piece);
         return;
     }
-    prependParts({pieces.begin(), pieces.size()});
+    prependParts({pieces});
 }
 
 void TextView::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
@@ -200,15 +200,12 @@ void TextView::prependLines(std::initializer_list<std::initializer_list<QStringV
         }
         return;
     }
-    QVarLengthArray<QStringView, 16> parts;
-    for (const auto& line : lines)
-        parts.append(line.begin(), qsizetype(line.size()));
-    prependParts(parts);
+    prependParts(lines);
 }
 
 // One change: the parts go into the store together, the scroll bars are set
 // and the paint is asked for once.
-void TextView::prependParts(std::span<const QStringView> parts)
+void TextView::prependParts(CharChunks::Parts parts)
 {
     const qsizetype before = length();
     storePrepend(parts);

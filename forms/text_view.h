@@ -149,7 +149,7 @@ private:
     template <typename Piece>
     void storePrepend(Piece piece);
     // Puts the parts in front as one change, nobody listening.
-    void prependParts(std::span<const QStringView> parts);
+    void prependParts(CharChunks::Parts parts);
     template <typename Piece>
     void storeAppend(Piece piece);
     void afterSetText();

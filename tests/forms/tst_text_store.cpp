@@ -18,14 +18,13 @@ QString latin1Run(qsizetype n, int seed)
     return s;
 }
 
-// Puts the piece in front in parts, as a log line is given: cut at a third
-// and at two thirds, with an empty part among them.
+// Puts the piece in front in parts, as log lines are given: cut at a third
+// and at two thirds, in two groups, with an empty part among them.
 qsizetype prependInParts(TextStore& store, QStringView piece)
 {
     const qsizetype a = piece.size() / 3;
     const qsizetype b = 2 * piece.size() / 3;
-    const QStringView parts[] = {piece.left(a), QStringView(), piece.mid(a, b - a), piece.mid(b)};
-    return store.prepend(parts);
+    return store.prepend({{piece.left(a), QStringView()}, {piece.mid(a, b - a), piece.mid(b)}});
 }
 
 }  // namespace
@@ -193,8 +192,8 @@ void TstTextStore::findsEveryLineBreak()
     QCOMPARE(store.lineCount(), line);
 }
 
-// Pieces put in front are read eight characters at a time, parts up to
-// sixteen at a time: one character of 256 or above, at any place of a piece
+// Pieces put in front are read eight characters at a time, parts eight or
+// four at a time: one character of 256 or above, at any place of a piece
 // of any length up to three such groups, still comes out as it went in, line
 // breaks included; so it does given in parts cut anywhere.
 void TstTextStore::characterAbove255AnywhereInAPieceInFront()
@@ -214,9 +213,9 @@ void TstTextStore::characterAbove255AnywhereInAPieceInFront()
             for (qsizetype cut = 0; cut <= length; ++cut) {
                 TextStore inParts;
                 inParts.setText(u"old\r\n");
-                const QStringView parts[] = {QStringView(piece).left(cut),
-                                             QStringView(piece).mid(cut)};
-                QCOMPARE(inParts.prepend(parts), lines - 2);  // lines gained
+                const QStringView whole(piece);
+                // lines gained
+                QCOMPARE(inParts.prepend({{whole.left(cut), whole.mid(cut)}}), lines - 2);
                 QCOMPARE(inParts.text(), expected);
                 QCOMPARE(inParts.lineCount(), lines);
             }
