@@ -266,7 +266,7 @@ void TextView::afterTextChange()
 {
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         paced(bar)->hold = true;
-    updateScrollBars();
+    updateScrollBars(kTextChanged);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         paced(bar)->hold = false;
     schedulePaint();
@@ -745,9 +745,9 @@ void TextView::paintEvent(QPaintEvent*)
 
 qsizetype TextView::maxTopLine() const
 {
-    const qsizetype n = lineCount();
     if (m_maxTopCache >= 0)
         return m_maxTopCache;
+    const qsizetype n = lineCount();
     // Walk up from the last line until the view is full.
     const qsizetype avail = visibleRows();
     qsizetype used = 0;
@@ -764,19 +764,25 @@ qsizetype TextView::maxTopLine() const
 }
 
 // The bars count in units (text_pieces::scale) so that any size fits them;
-// when a unit changes, the bar is set again to where the view is.
-void TextView::updateScrollBars()
+// when a unit changes, the bar is set again to where the view is. A change
+// of the text alone leaves the steps as they are (they follow the size and
+// the font) unless a unit changes, and with word wrap the horizontal bar,
+// which then never scrolls.
+void TextView::updateScrollBars(Cause cause)
 {
     QScrollBar* vb = verticalScrollBar();
     const text_pieces::Scale v = text_pieces::scale(maxTopLine());
     const bool vUnitChanged = v.unit != m_vScale.unit;
     m_vScale = v;
-    setSteps(vb, 1, std::max(1, int(visibleRows() / v.unit)));
+    if (cause != kTextChanged || vUnitChanged)
+        setSteps(vb, 1, std::max(1, int(visibleRows() / v.unit)));
     setRange(vb, v.maximum);
     if (vUnitChanged) {
         const QSignalBlocker hold(vb);
         vb->setValue(int(m_topLine / v.unit));
     }
+    if (cause == kTextChanged && m_wrap)
+        return;
 
     QScrollBar* hb = horizontalScrollBar();
     const int vw = viewport()->width();

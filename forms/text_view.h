@@ -200,7 +200,8 @@ private:
     // Asks for the viewport's paint (once, till it comes).
     void askForPaint();
 
-    void updateScrollBars();
+    enum Cause { kAnyChange, kTextChanged };
+    void updateScrollBars(Cause cause = kAnyChange);
     qsizetype maxTopLine() const;
     void setTop(qsizetype line, qsizetype row);
     void setHorizontalOffset(qint64 px);

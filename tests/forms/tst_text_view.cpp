@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using qv::forms::TextView;
 
 namespace {
@@ -78,6 +80,7 @@ private slots:
     void longLineIsShownInPieces();
     void fontSetOutOfSightIsMeasuredWhenShown_data();
     void fontSetOutOfSightIsMeasuredWhenShown();
+    void barsFollowSizeFontAndTextInAnyOrder();
     void paintsAreHeldToTheFrameRate();
     void scrollingDeepInALongWrappedLine();
     void scrollBarOnScreenFollowsTheView();
@@ -608,6 +611,58 @@ void TstTextView::longLineIsShownInPieces()
         QTest::keyClick(&v, Qt::Key_Home);
         QCOMPARE(v.selStart(), 0);
         QCOMPARE(hb->value(), 0);
+    }
+}
+
+// A change of the text leaves the scroll bars' steps (and with word wrap
+// the horizontal bar) as they were: after resizes, fonts and text in turn
+// the steps are still those of the box's size and font, and the vertical
+// range that of a box given the same size, font and text at once.
+void TstTextView::barsFollowSizeFontAndTextInAnyOrder()
+{
+    for (bool wrap : {true, false}) {
+        TextView v;
+        v.setWordWrap(wrap);
+        v.resize(300, 120);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QScrollBar* vb = v.verticalScrollBar();
+        QScrollBar* hb = v.horizontalScrollBar();
+        int n = 0;
+        const auto step = [&](const std::function<void()>& change) {
+            change();
+            for (int i = 0; i < 7; ++i)
+                v.prependText(logLine(n++));
+            const QFontMetrics fm(v.font());
+            QCOMPARE(vb->singleStep(), 1);
+            QCOMPARE(vb->pageStep(), std::max(1, (v.viewport()->height() - 1) / fm.height()));
+            QCOMPARE(hb->singleStep(), std::max(1, fm.averageCharWidth() * 2));
+            QCOMPARE(hb->pageStep(), v.viewport()->width());
+            if (wrap)
+                QCOMPARE(hb->maximum(), 0);
+            TextView fresh;
+            fresh.setWordWrap(wrap);
+            fresh.setFont(v.font());
+            fresh.resize(v.size());
+            fresh.setText(v.text());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            QCOMPARE(vb->maximum(), fresh.verticalScrollBar()->maximum());
+        };
+        const std::function<void()> changes[] = {
+            [] {},
+            [&] { v.resize(420, 260); },
+            [&] {
+                v.setFont(qv::forms::designFont({"Fixedsys", 18, false}));
+            },
+            [&] { v.resize(250, 90); },
+            [&] { v.setText(QString()); },
+        };
+        for (const auto& change : changes) {
+            step(change);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 }
 
