@@ -4,6 +4,7 @@
 #include "net/listener.h"
 #include "net/local_host.h"
 #include "net/os_peer_end.h"
+#include "net/os_read.h"
 #include "net/os_send.h"
 #include "net/socket_errors.h"
 
@@ -40,6 +41,8 @@ void requirePort(qint32 port, qint32 lowest, const char* property)
 
 // The most one DataArrival announces (256 KiB).
 constexpr qint64 kArrivalLimit = 1 << 18;
+// The room for arrivals a connection keeps between them.
+constexpr qsizetype kKeptRoom = 4096;
 
 // Counts one of our own calls into Qt, during which no signal is raised.
 struct InCall {
@@ -200,10 +203,11 @@ void Socket::Accept(qint32 requestId)
     m_remotePort = request.peerPort;
     m_localPort = socket->localPort();
     watchForPeerEnd();
+    startReading();
     // What came, or ended, before the accept is told as if it happened now.
-    if (socket->bytesAvailable() > 0 || socket->state() != QAbstractSocket::ConnectedState) {
+    if (waiting() > 0 || socket->state() != QAbstractSocket::ConnectedState) {
         later([this] {
-            if (m_socket->bytesAvailable() > 0)
+            if (waiting() > 0)
                 onReadyRead();
             if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
                 onDisconnected();
@@ -302,6 +306,11 @@ bool Socket::handOver(const QByteArray& bytes)
 
 QString Socket::GetData()
 {
+    if (m_reader) {
+        const QString text = QString::fromLatin1(m_received);
+        tookReceived();
+        return text;
+    }
     const qint64 waiting = takeWaiting();
     if (waiting <= 0)
         return {};
@@ -313,6 +322,12 @@ QString Socket::GetData()
 
 QByteArray Socket::GetBytes()
 {
+    if (m_reader) {
+        QByteArray bytes;
+        bytes.swap(m_received);
+        tookReceived();
+        return bytes;
+    }
     const qint64 waiting = takeWaiting();
     if (waiting <= 0)
         return {};
@@ -331,6 +346,102 @@ qint64 Socket::takeWaiting()
     // its size costs one allocation where reading all would grow a buffer
     // in steps and shrink it again.
     return m_socket->bytesAvailable();
+}
+
+qint64 Socket::waiting() const
+{
+    if (m_reader)
+        return m_received.size();
+    return m_socket ? m_socket->bytesAvailable() : 0;
+}
+
+void Socket::tookReceived()
+{
+    // The room is kept for the next arrival, unless a big one made it big.
+    if (m_received.capacity() > kKeptRoom)
+        m_received = QByteArray();
+    else
+        m_received.resize(0);
+    // Bytes that waited in the system for room are read now.
+    if (m_reader && m_readHeld) {
+        m_readHeld = false;
+        m_reader->setWatching(true);
+    }
+}
+
+void Socket::startReading()
+{
+    m_reader = readDirectly(*m_socket, [this] { onReadable(); });
+    if (m_reader)
+        takeFromQt();
+}
+
+void Socket::takeFromQt()
+{
+    const qint64 held = m_socket->bytesAvailable();
+    if (held <= 0)
+        return;
+    const qsizetype at = m_received.size();
+    m_received.resize(at + held);
+    const qint64 got = m_socket->read(m_received.data() + at, held);
+    m_received.resize(at + std::max<qint64>(0, got));
+}
+
+void Socket::onReadable()
+{
+    // While the arrival waits its turn, the socket reads no further, as in
+    // onReadyRead: what comes behind, the end of sending too, waits in the
+    // system until the arrival is handled.
+    if (!raise([this] { readArrival(); })) {
+        m_readHeld = true;
+        m_reader->setWatching(false);
+    }
+}
+
+void Socket::readArrival()
+{
+    if (!m_reader)
+        return;
+    const qint64 room = kArrivalLimit - m_received.size();
+    if (room <= 0) {
+        // Nobody took what waits: the rest waits in the system meanwhile.
+        m_readHeld = true;
+        m_reader->setWatching(false);
+        return;
+    }
+    if (m_readHeld) {
+        m_readHeld = false;
+        m_reader->setWatching(true);
+    }
+    QByteArray& into = m_context.readRoom;
+    if (into.size() < kArrivalLimit)
+        into.resize(kArrivalLimit);
+    const qint64 got = m_reader->read(into.data(), room);
+    if (got < 0) {
+        // The end of the peer's sending, or a failure: Qt reads it and
+        // closes the socket, as it does where it reads itself.
+        m_reader->handToQt();
+        return;
+    }
+    if (got == 0)
+        return;
+    m_received.append(into.constData(), got);
+    if (m_received.size() >= kArrivalLimit) {
+        m_readHeld = true;
+        m_reader->setWatching(false);
+    }
+    announceArrival();
+}
+
+void Socket::announceArrival()
+{
+    const qint64 waiting = this->waiting();
+    if (waiting <= 0)
+        return;
+    const auto total = qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max()));
+    if (m_relay)
+        m_relay->relayDataArrival(m_relayIndex, *this, total);
+    emit DataArrival(total);
 }
 
 void Socket::attach(QTcpSocket* socket)
@@ -355,6 +466,9 @@ void Socket::release()
         return;
     socket->disconnect(this);
     m_peerEnd = nullptr;
+    m_reader = nullptr;
+    m_readHeld = false;
+    m_received.clear();  // what was read and not taken goes with the connection
     if (socket->state() == QAbstractSocket::ConnectedState) {
         // Let what is queued go out, then go.
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -371,21 +485,22 @@ void Socket::onConnected()
     m_wasConnected = true;
     m_remoteHostIP = dotted(m_socket->peerAddress());
     watchForPeerEnd();
+    startReading();
     raise([this] { emit Connected(); });
 }
 
 void Socket::onReadyRead()
 {
+    if (m_reader) {
+        // Qt read by itself after all (after a failure it was handed): what
+        // it read comes behind what was read before.
+        takeFromQt();
+        raise([this] { announceArrival(); });
+        return;
+    }
     const bool now = raise([this] {
         m_socket->setReadBufferSize(kArrivalLimit);
-        const qint64 waiting = m_socket->bytesAvailable();
-        if (waiting > 0) {
-            const auto total =
-                qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max()));
-            if (m_relay)
-                m_relay->relayDataArrival(m_relayIndex, *this, total);
-            emit DataArrival(total);
-        }
+        announceArrival();
         readOnAfterPeerEnd();
     });
     // While the arrival waits its turn, the socket reads no further: the
@@ -420,7 +535,14 @@ void Socket::onDisconnected()
 
 void Socket::onSocketError()
 {
-    const QAbstractSocket::SocketError error = m_socket->error();
+    QAbstractSocket::SocketError error = m_socket->error();
+    QString detail = m_socket->errorString();
+    // A direct read that failed leaves Qt only the end to find: the failure
+    // is told as Qt tells a failed read of its own.
+    if (error == QAbstractSocket::RemoteHostClosedError && m_reader && m_reader->failure() != 0) {
+        error = QAbstractSocket::NetworkError;
+        detail = qt_error_string(m_reader->failure());
+    }
     // The peer's hang-up is not an error: Closed follows.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
@@ -432,7 +554,7 @@ void Socket::onSocketError()
         return;
     }
     m_state = state::kError;
-    const SocketFailure failure = socketFailure(error, target(), m_socket->errorString());
+    const SocketFailure failure = socketFailure(error, target(), detail);
     raise([this, failure] { emit Error(failure.number, failure.description); });
 }
 

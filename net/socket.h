@@ -57,6 +57,7 @@ class QTcpSocket;
 
 namespace qv::net {
 
+class DirectRead;
 class Listener;
 class PeerEndWatch;
 
@@ -153,6 +154,21 @@ private:
     bool handOver(const QByteArray& bytes);
     // The bytes GetData and GetBytes hand over (0 without a connection).
     qint64 takeWaiting();
+    // How many bytes wait to be taken.
+    qint64 waiting() const;
+    // After m_received was taken: its room kept, and reading on if it was full.
+    void tookReceived();
+    // Reads from the connection's descriptor itself where the system allows
+    // it (see DirectRead), from now on.
+    void startReading();
+    // Moves what Qt's read buffer holds behind m_received.
+    void takeFromQt();
+    // The direct read's notice of bytes waiting.
+    void onReadable();
+    // Reads what waits, as far as the arrival limit, and announces it.
+    void readArrival();
+    // DataArrival (and the relay's) for what waits, if anything does.
+    void announceArrival();
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
@@ -184,6 +200,9 @@ private:
     QByteArray m_unsent;          // sent in this turn, for the system at its end
     bool m_flushQueued = false;
     PeerEndWatch* m_peerEnd = nullptr;  // where the system needs one; a child of m_socket
+    DirectRead* m_reader = nullptr;     // where the system allows one; a child of m_socket
+    QByteArray m_received;              // read by m_reader, not yet taken
+    bool m_readHeld = false;            // m_reader watches for nothing until an arrival is handled
     bool m_readOnQueued = false;
     ArrivalRelay* m_relay = nullptr;
     qint16 m_relayIndex = 0;

@@ -75,6 +75,9 @@ private slots:
     void sendsBehindHeldBytesKeepTheirOrder();
     void emptySendSendsNothing();
     void peerCloseKeepsAddressAndData();
+    void untakenBytesHoldTheRestBack();
+    void closeDropsWhatWaits();
+    void peerResetIsAClose();
     void endOfSendingComesBehindEveryByte_data();
     void endOfSendingComesBehindEveryByte();
     void closeSendsWhatIsQueued();
@@ -86,6 +89,7 @@ private slots:
     void refusedCalls();
     void listenAndAcceptThroughTheRegistry();
     void acceptLaterTellsWhatCameMeanwhile();
+    void bytesBeforeTheAcceptComeFirst();
     void requestsDieWithTheirListener();
     void elementMayGoInsideItsClose();
     void listenOnATakenPort();
@@ -292,6 +296,85 @@ void TestSocket::peerCloseKeepsAddressAndData()
     socket->Close();
     QCOMPARE(socket->State(), state::kClosed);
     QCOMPARE(socket->RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(error.count(), 0);
+}
+
+// Bytes nobody takes keep waiting, up to what one arrival announces; the
+// rest waits in the system and comes, in order, once they are taken.
+void TestSocket::untakenBytesHoldTheRestBack()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_context, peer);
+    QVERIFY(socket);
+    std::vector<qint32> totals;
+    const QMetaObject::Connection counting =
+        connect(socket.get(), &Socket::DataArrival, this,
+                [&](qint32 total) { totals.push_back(total); });
+    QByteArray burst(600 * 1024, '\0');
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 13 + i / 512);
+    peer.send(burst);
+
+    constexpr qint32 kLimit = 256 * 1024;
+    QTRY_COMPARE_WITH_TIMEOUT(totals.empty() ? 0 : totals.back(), kLimit, kWait);
+    // Each arrival told all that waited, more each time.
+    for (std::size_t i = 1; i < totals.size(); ++i)
+        QVERIFY(totals[i - 1] < totals[i]);
+    disconnect(counting);
+    QString text = socket->GetData();
+    QCOMPARE(text.size(), kLimit);
+
+    Collector got(*socket);
+    QTRY_COMPARE_WITH_TIMEOUT(text.size() + got.text.size(), burst.size(), kWait);
+    QCOMPARE(text + got.text, QString::fromLatin1(burst));
+    for (qint32 total : got.totals)
+        QVERIFY(total <= kLimit);
+}
+
+// What nobody took goes with the connection: the element's next one
+// starts empty.
+void TestSocket::closeDropsWhatWaits()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_context, peer);
+    QVERIFY(socket);
+    QSignalSpy arrival(socket.get(), &Socket::DataArrival);
+    peer.send("left over");
+    QVERIFY(arrival.wait(kWait));
+    socket->Close();
+    QCOMPARE(socket->GetData(), QString());
+
+    Collector got(*socket);
+    QSignalSpy connected(socket.get(), &Socket::Connected);
+    socket->Connect();
+    QVERIFY(connected.wait(kWait));
+    QVERIFY(peer.waitForConnections(2));
+    peer.send("fresh");
+    QTRY_COMPARE_WITH_TIMEOUT(got.text, QStringLiteral("fresh"), kWait);
+}
+
+// A peer that resets the connection has closed it: its bytes come, then
+// Closed, and no Error.
+void TestSocket::peerResetIsAClose()
+{
+    LoopbackPeer peer;
+    auto socket = connectedTo(m_context, peer);
+    QVERIFY(socket);
+    Collector got(*socket);
+    QSignalSpy closed(socket.get(), &Socket::Closed);
+    QSignalSpy error(socket.get(), &Socket::Error);
+
+    QTcpSocket& far = *peer.connection();
+    far.write("last words");
+    QVERIFY(far.waitForBytesWritten(kWait));
+    if (!test::resetOnClose(far))
+        QSKIP("The system cannot make a close a reset here");
+    far.abort();
+
+    QVERIFY(closed.wait(kWait));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(got.text + socket->GetData(), QStringLiteral("last words"));
+    QCOMPARE(socket->State(), state::kClosing);
     QCOMPARE(error.count(), 0);
 }
 
@@ -609,6 +692,32 @@ void TestSocket::acceptLaterTellsWhatCameMeanwhile()
     const auto twice = refusal([&] { other.Accept(id); });
     QVERIFY(twice);
     QCOMPARE(twice->number, kErrInvalidArgument);
+}
+
+// What a client sends while its request waits comes first, then what it
+// sends once it is accepted.
+void TestSocket::bytesBeforeTheAcceptComeFirst()
+{
+    Socket listener(m_context);
+    listener.Listen();
+    QTcpSocket client;
+    const qint32 id = requestFrom(listener, client);
+    QVERIFY(id > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::ConnectedState, kWait);
+    client.write("early, ");
+    // The waiting connection has read it before anyone accepts.
+    auto* waiting = listener.findChild<QTcpSocket*>();
+    QVERIFY(waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting->bytesAvailable(), qint64(7), kWait);
+
+    Socket element(m_context);
+    Collector got(element);
+    element.Accept(id);
+    QVERIFY(got.text.isEmpty());  // nothing is raised from inside Accept
+    QTRY_COMPARE_WITH_TIMEOUT(got.text, QStringLiteral("early, "), kWait);
+    client.write("then late");
+    QTRY_COMPARE_WITH_TIMEOUT(got.text, QStringLiteral("early, then late"), kWait);
+    QCOMPARE(element.State(), state::kConnected);
 }
 
 void TestSocket::requestsDieWithTheirListener()

@@ -1,4 +1,4 @@
-// Portable stand-ins: the clock's processor time, and no half close.
+// Portable stand-ins: the clock's processor time, and no half close or reset.
 #include "tests/support/system.h"
 
 #include <ctime>
@@ -16,6 +16,11 @@ bool hasDescriptorLimit()
 }
 
 bool stopSending(QTcpSocket&)
+{
+    return false;
+}
+
+bool resetOnClose(QTcpSocket&)
 {
     return false;
 }

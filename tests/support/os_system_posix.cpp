@@ -23,6 +23,13 @@ bool stopSending(QTcpSocket& socket)
     return ::shutdown(int(socket.socketDescriptor()), SHUT_WR) == 0;
 }
 
+bool resetOnClose(QTcpSocket& socket)
+{
+    const linger none{1, 0};
+    return ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &none,
+                        sizeof none) == 0;
+}
+
 bool portsOpenForOneProgram()
 {
     return true;

@@ -27,6 +27,13 @@ bool stopSending(QTcpSocket& socket)
     return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;
 }
 
+bool resetOnClose(QTcpSocket& socket)
+{
+    const linger none{1, 0};
+    return ::setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                        reinterpret_cast<const char*>(&none), sizeof none) == 0;
+}
+
 bool portsOpenForOneProgram()
 {
     static const bool wine =

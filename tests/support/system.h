@@ -16,6 +16,10 @@ bool hasDescriptorLimit();
 // system refuses it.
 bool stopSending(QTcpSocket& socket);
 
+// Makes the socket's close a reset (no linger), as a peer's that crashes.
+// False where the system refuses it.
+bool resetOnClose(QTcpSocket& socket);
+
 // Whether a serial port opened by one program is refused to every other.
 // Windows and Linux do so; Wine's serial driver lets two programs open the
 // same COM port.

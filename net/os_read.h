@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QSocketNotifier;
+class QTcpSocket;
+
+namespace qv::net {
+
+// Reads a connected socket's bytes from its descriptor straight into the
+// caller's buffer, in place of Qt, where the system allows it: one system
+// call an arrival, where Qt first asks the system how many bytes wait and
+// reads them into a buffer of its own, allocated for the purpose.
+//
+// Qt's notice of bytes waiting is kept from Qt and told to the owner, who
+// reads. The end of the peer's sending, and a failed read, are left for Qt
+// to find (handToQt): the socket then closes and reports as it always does.
+class DirectRead : public QObject {
+public:
+    // Reads from `socket`, a connected one whose read notice is `notifier`,
+    // and dies with it; `readable` runs when bytes (or the end) wait.
+    DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, std::function<void()> readable);
+
+    // Reads at most `size` bytes: how many came, 0 when none waits now, -1
+    // when the peer has ended its sending or the read failed (failure()).
+    qint64 read(char* data, qint64 size);
+    // The system's number for the failure the last read met; 0 when it met
+    // the end of the peer's sending.
+    int failure() const { return m_failure; }
+    // Whether the notice of bytes waiting comes; off, they wait in the system.
+    void setWatching(bool on);
+    // Lets Qt read what read() met in place of bytes, the end or a failure.
+    void handToQt();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QSocketNotifier> m_notifier;
+    qintptr m_descriptor;
+    std::function<void()> m_readable;
+    int m_failure = 0;
+    bool m_handing = false;
+};
+
+// A direct read of `socket`, connected, where the system allows one; null
+// where Qt reads (the socket has no descriptor or read notice of its own,
+// or the system tells the end of sending apart: see os_peer_end.h).
+DirectRead* readDirectly(QTcpSocket& socket, std::function<void()> readable);
+
+}  // namespace qv::net
