@@ -38,12 +38,18 @@ qsizetype bodyLength(std::initializer_list<QStringView> body)
     return length;
 }
 
-// Writes "h:mm:ss " of `t` at `out` (9 characters at most); returns its end.
-char16_t* writeTime(char16_t* out, QTime t)
+// The second of the day of `t`, an invalid one counting as midnight: read
+// once, as each of QTime's hour(), minute() and second() is a call of its own
+// that checks and divides again.
+int secondOfDay(QTime t)
 {
-    // The seconds of the day read once: each of QTime's hour(), minute() and
-    // second() is a call of its own that checks and divides again.
-    const int s = t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+}
+
+// Writes "h:mm:ss " of second `s` of the day at `out` (9 characters at
+// most); returns its end.
+char16_t* writeTime(char16_t* out, int s)
+{
     const int hour = s / 3600;
     const int minute = s / 60 % 60;
     const int second = s % 60;
@@ -77,13 +83,17 @@ QString logLine(QTime t, std::initializer_list<QStringView> body)
 {
     QString line(bodyLength(body) + kFrameChars, Qt::Uninitialized);
     char16_t* start = reinterpret_cast<char16_t*>(line.data());
-    line.truncate(writeBody(writeTime(start, t), body) - start);
+    line.truncate(writeBody(writeTime(start, secondOfDay(t)), body) - start);
     return line;
 }
 
-LogTime::LogTime(QTime t)
+void LogTime::set(QTime t)
 {
-    m_length = writeTime(m_chars, t) - m_chars;
+    const int s = secondOfDay(t);
+    if (s == m_second)
+        return;
+    m_second = s;
+    m_length = writeTime(m_chars, s) - m_chars;
 }
 
 }  // namespace qv

@@ -37,15 +37,19 @@ QString logLine(QTime t, std::initializer_list<QStringView> body);
 
 // The "h:mm:ss " that starts a line of time `t`, for a line given in parts
 // (the time, the body's parts, kLogLineEnd) to a log that takes text in
-// parts: such a handler builds no line of its own.
+// parts: such a handler builds no line of its own. Kept from line to line,
+// it writes its text again only when the second changes.
 class LogTime {
 public:
-    explicit LogTime(QTime t);
+    LogTime() { set(QTime()); }
+    explicit LogTime(QTime t) { set(t); }
+    void set(QTime t);
     operator QStringView() const { return QStringView(m_chars, m_length); }
 
 private:
     char16_t m_chars[9];
     qsizetype m_length = 0;
+    int m_second = -1;  // of the day, that m_chars shows
 };
 
 // What ends every log line.

@@ -53,7 +53,8 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     // Both lines at once, with the time of the arrival, the reply's on top:
     // their parts go straight into the log, which changes once.
     const ArrivalTexts& texts = arrivalTexts();
-    const LogTime time(m_services.clock->timeOfDay());
+    m_arrivalTime.set(m_services.clock->timeOfDay());
+    const QStringView time = m_arrivalTime;
     const QString typed = m_c.txtResponse->text();
     m_c.txtServerMsg->prependLines(
         {{time, texts.reply, u" ", typed, u" a ", peer, kLogLineEnd},

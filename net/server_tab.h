@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/log_line.h"
 #include "forms/command_button.h"
 #include "forms/frame.h"
 #include "forms/label.h"
@@ -101,6 +102,7 @@ private:
     };
     const ArrivalTexts& arrivalTexts() const;
     mutable ArrivalTexts m_arrivalTexts;
+    LogTime m_arrivalTime;  // of the last arrival
 };
 
 }  // namespace qv::net

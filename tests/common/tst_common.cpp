@@ -535,9 +535,15 @@ void TestCommon::logLine()
     // The body in pieces makes the same line, wherever it is cut.
     for (qsizetype cut = 0; cut <= body.size(); ++cut)
         QCOMPARE(qv::logLine(time, {body.left(cut), QString(), body.mid(cut)}), expected);
-    // A line given in parts to a log: its time, the body, its end.
+    // A line given in parts to a log: its time, the body, its end; also from
+    // a time kept from an earlier line, of the same second or of another.
     const qv::LogTime stamp(time);
     QCOMPARE(QStringView(stamp).toString() + body + qv::kLogLineEnd.toString(), expected);
+    for (const QTime before : {time, QTime(23, 59, 59), QTime(0, 0, 0, 1), QTime()}) {
+        qv::LogTime kept(before);
+        kept.set(time);
+        QCOMPARE(QStringView(kept).toString() + body + qv::kLogLineEnd.toString(), expected);
+    }
 }
 
 // The clock keeps the offset from UTC for a minute; it still tells the
