@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace qv::net {
 
@@ -52,6 +53,17 @@ struct InCall {
 };
 
 }  // namespace
+
+template <typename Emit>
+bool Socket::raise(Emit&& emitIt)
+{
+    if (m_inCall == 0 && m_context.pacer.mayRunNow()) {
+        emitIt();
+        return true;
+    }
+    later(std::forward<Emit>(emitIt));
+    return false;
+}
 
 Socket::Socket(SocketContext& context, QObject* parent) : QObject(parent), m_context(context)
 {}
@@ -519,9 +531,16 @@ void Socket::onBytesWritten()
 void Socket::completeSend()
 {
     // Nobody awaiting it, the event is not queued at all.
-    static const QMetaMethod sendComplete = QMetaMethod::fromSignal(&Socket::SendComplete);
-    if (isSignalConnected(sendComplete))
+    if (m_sendCompleteHeard)
         raise([this] { emit SendComplete(); });
+}
+
+// Asking whether SendComplete is connected costs a look-up in the
+// meta-object at every send; a note of the first connection costs nothing.
+void Socket::connectNotify(const QMetaMethod& signal)
+{
+    if (!m_sendCompleteHeard && signal == QMetaMethod::fromSignal(&Socket::SendComplete))
+        m_sendCompleteHeard = true;
 }
 
 void Socket::onDisconnected()
@@ -593,16 +612,6 @@ void Socket::readOnAfterPeerEnd()
         if (m_peerEnd)
             m_peerEnd->readOn();
     });
-}
-
-bool Socket::raise(const std::function<void()>& emitIt)
-{
-    if (m_inCall == 0 && m_context.pacer.mayRunNow()) {
-        emitIt();
-        return true;
-    }
-    later(emitIt);
-    return false;
 }
 
 void Socket::later(const std::function<void()>& emitIt)

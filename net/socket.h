@@ -172,6 +172,7 @@ private:
     void onDisconnected();
     void onSocketError();
     void onNewConnection();
+    void connectNotify(const QMetaMethod& signal) override;
     // Watches the new connection for the end of the peer's sending (see PeerEndWatch).
     void watchForPeerEnd();
     // Once the peer has ended its sending, lets the socket read on at the
@@ -179,7 +180,9 @@ private:
     void readOnAfterPeerEnd();
     // Emits now, or from the event loop when inside one of our own calls or
     // when the event has to wait its turn (see EventPacer); true when now.
-    bool raise(const std::function<void()>& emitIt);
+    // Only an event that waits is made a std::function.
+    template <typename Emit>
+    bool raise(Emit&& emitIt);
     // Emits from the event loop, behind the events that wait.
     void later(const std::function<void()>& emitIt);
     QString target() const;
@@ -204,6 +207,7 @@ private:
     QByteArray m_received;              // read by m_reader, not yet taken
     bool m_readHeld = false;            // m_reader watches for nothing until an arrival is handled
     bool m_readOnQueued = false;
+    bool m_sendCompleteHeard = false;  // someone has listened to SendComplete
     ArrivalRelay* m_relay = nullptr;
     qint16 m_relayIndex = 0;
 };
