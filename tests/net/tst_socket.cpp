@@ -368,7 +368,7 @@ void TestSocket::peerResetIsAClose()
     far.write("last words");
     QVERIFY(far.waitForBytesWritten(kWait));
     if (!test::resetOnClose(far))
-        QSKIP("The system cannot make a close a reset here");
+        QSKIP("The system cannot make a close a reset that the reading peer is told of");
     far.abort();
 
     QVERIFY(closed.wait(kWait));

@@ -27,8 +27,23 @@ bool stopSending(QTcpSocket& socket)
     return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;
 }
 
+namespace {
+
+bool underWine()
+{
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+}  // namespace
+
 bool resetOnClose(QTcpSocket& socket)
 {
+    // Wine tells a socket of its peer's reset only when it next sends, not
+    // while it waits to read.
+    if (underWine())
+        return false;
     const linger none{1, 0};
     return ::setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
                         reinterpret_cast<const char*>(&none), sizeof none) == 0;
@@ -36,9 +51,7 @@ bool resetOnClose(QTcpSocket& socket)
 
 bool portsOpenForOneProgram()
 {
-    static const bool wine =
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return !wine;
+    return !underWine();
 }
 
 }  // namespace qv::test

@@ -17,7 +17,7 @@ bool hasDescriptorLimit();
 bool stopSending(QTcpSocket& socket);
 
 // Makes the socket's close a reset (no linger), as a peer's that crashes.
-// False where the system refuses it.
+// False where the system refuses it, or does not tell a reading peer of it.
 bool resetOnClose(QTcpSocket& socket);
 
 // Whether a serial port opened by one program is refused to every other.
