@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +31,8 @@ public:
     // The system's number for the failure the last read met; 0 when it met
     // the end of the peer's sending.
     int failure() const { return m_failure; }
+    // The kind of that failure, as Qt tells a failed read of its own.
+    QAbstractSocket::SocketError failureKind() const;
     // Whether the notice of bytes waiting comes; off, they wait in the system.
     void setWatching(bool on);
     // Lets Qt read what read() met in place of bytes, the end or a failure.

@@ -16,6 +16,11 @@ qint64 DirectRead::read(char*, qint64)
     return -1;
 }
 
+QAbstractSocket::SocketError DirectRead::failureKind() const
+{
+    return QAbstractSocket::UnknownSocketError;
+}
+
 void DirectRead::setWatching(bool)
 {}
 

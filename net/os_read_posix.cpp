@@ -43,6 +43,12 @@ qint64 DirectRead::read(char* data, qint64 size)
     }
 }
 
+QAbstractSocket::SocketError DirectRead::failureKind() const
+{
+    return m_failure == ETIMEDOUT ? QAbstractSocket::SocketTimeoutError
+                                  : QAbstractSocket::NetworkError;
+}
+
 void DirectRead::setWatching(bool on)
 {
     if (m_notifier)

@@ -559,7 +559,7 @@ void Socket::onSocketError()
     // A direct read that failed leaves Qt only the end to find: the failure
     // is told as Qt tells a failed read of its own.
     if (error == QAbstractSocket::RemoteHostClosedError && m_reader && m_reader->failure() != 0) {
-        error = QAbstractSocket::NetworkError;
+        error = m_reader->failureKind();
         detail = qt_error_string(m_reader->failure());
     }
     // The peer's hang-up is not an error: Closed follows.

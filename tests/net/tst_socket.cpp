@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -78,6 +79,7 @@ private slots:
     void untakenBytesHoldTheRestBack();
     void closeDropsWhatWaits();
     void peerResetIsAClose();
+    void failedReadIsAnError();
     void endOfSendingComesBehindEveryByte_data();
     void endOfSendingComesBehindEveryByte();
     void closeSendsWhatIsQueued();
@@ -376,6 +378,42 @@ void TestSocket::peerResetIsAClose()
     QCOMPARE(got.text + socket->GetData(), QStringLiteral("last words"));
     QCOMPARE(socket->State(), state::kClosing);
     QCOMPARE(error.count(), 0);
+}
+
+// A read that fails (here: the system gave up on a peer that stopped
+// reading) raises Error, then the close.
+void TestSocket::failedReadIsAnError()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    Socket socket(m_context);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(server.serverPort());
+    QSignalSpy connected(&socket, &Socket::Connected);
+    socket.Connect();
+    QVERIFY(connected.wait(kWait));
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(kWait));
+    QTcpSocket* far = server.nextPendingConnection();
+    // Reads no more, and holds little: the system's window closes.
+    far->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 2048);
+    far->setReadBufferSize(1);
+    auto* own = socket.findChild<QTcpSocket*>();
+    QVERIFY(own);
+    if (!test::giveUpUnacknowledgedAfter(*own, 300))
+        QSKIP("The system sets no limit on unacknowledged bytes here");
+    QSignalSpy error(&socket, &Socket::Error);
+    QSignalSpy closed(&socket, &Socket::Closed);
+
+    // Little enough for the system to take it all: nothing waits to be
+    // written, and the failure is met by the read.
+    socket.SendData(QString(256 * 1024, u'w'));
+    QVERIFY(error.wait(kWait));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.at(0).at(0).toInt(), kErrTimedOut);
+    QCOMPARE(error.at(0).at(1).toString(),
+             QStringLiteral("Connection to 127.0.0.1:%1 timed out").arg(server.serverPort()));
+    QCOMPARE(socket.State(), state::kError);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, kWait);
 }
 
 void TestSocket::endOfSendingComesBehindEveryByte_data()

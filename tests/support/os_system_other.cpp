@@ -25,6 +25,11 @@ bool resetOnClose(QTcpSocket&)
     return false;
 }
 
+bool giveUpUnacknowledgedAfter(QTcpSocket&, int)
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return true;

@@ -1,5 +1,7 @@
 #include "tests/support/system.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -28,6 +30,19 @@ bool resetOnClose(QTcpSocket& socket)
     const linger none{1, 0};
     return ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &none,
                         sizeof none) == 0;
+}
+
+bool giveUpUnacknowledgedAfter(QTcpSocket& socket, int ms)
+{
+#ifdef TCP_USER_TIMEOUT
+    const unsigned int limit = unsigned(ms);
+    return ::setsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_USER_TIMEOUT, &limit,
+                        sizeof limit) == 0;
+#else
+    (void)socket;
+    (void)ms;
+    return false;
+#endif
 }
 
 bool portsOpenForOneProgram()

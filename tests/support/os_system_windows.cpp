@@ -49,6 +49,11 @@ bool resetOnClose(QTcpSocket& socket)
                         reinterpret_cast<const char*>(&none), sizeof none) == 0;
 }
 
+bool giveUpUnacknowledgedAfter(QTcpSocket&, int)
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return !underWine();

@@ -20,6 +20,11 @@ bool stopSending(QTcpSocket& socket);
 // False where the system refuses it, or does not tell a reading peer of it.
 bool resetOnClose(QTcpSocket& socket);
 
+// Makes the connected socket give up on bytes its peer has not
+// acknowledged for `ms` (a peer that stops reading), its next read then
+// failing. False where the system has no such limit.
+bool giveUpUnacknowledgedAfter(QTcpSocket& socket, int ms);
+
 // Whether a serial port opened by one program is refused to every other.
 // Windows and Linux do so; Wine's serial driver lets two programs open the
 // same COM port.
