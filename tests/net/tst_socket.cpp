@@ -5,6 +5,7 @@
 #include "tests/support/scripted_lookup.h"
 #include "tests/support/system.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace qv;
@@ -367,13 +369,27 @@ void TestSocket::peerResetIsAClose()
     QSignalSpy error(socket.get(), &Socket::Error);
 
     QTcpSocket& far = *peer.connection();
-    far.write("last words");
-    QVERIFY(far.waitForBytesWritten(kWait));
     if (!test::resetOnClose(far))
-        QSKIP("The system cannot make a close a reset that the reading peer is told of");
-    far.abort();
+        QSKIP("The system cannot make a close a reset here");
+    // The far end speaks and resets once the event loop has nothing left to
+    // do and waits, as a peer in another process does while this one sits
+    // idle: Qt's Windows event loop sets a socket's notices aside from one
+    // notice to its next turn, and Wine drops a reset that comes meanwhile.
+    bool spoke = false;
+    bool sent = false;
+    const QMetaObject::Connection idle =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &far,
+                [&] {
+                    if (std::exchange(spoke, true))
+                        return;
+                    far.write("last words");
+                    sent = far.waitForBytesWritten(kWait);
+                    far.abort();
+                });
 
     QVERIFY(closed.wait(kWait));
+    disconnect(idle);
+    QVERIFY(sent);
     QCOMPARE(closed.count(), 1);
     QCOMPARE(got.text + socket->GetData(), QStringLiteral("last words"));
     QCOMPARE(socket->State(), state::kClosing);

@@ -40,10 +40,6 @@ bool underWine()
 
 bool resetOnClose(QTcpSocket& socket)
 {
-    // Wine tells a socket of its peer's reset only when it next sends, not
-    // while it waits to read.
-    if (underWine())
-        return false;
     const linger none{1, 0};
     return ::setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
                         reinterpret_cast<const char*>(&none), sizeof none) == 0;

@@ -17,7 +17,7 @@ bool hasDescriptorLimit();
 bool stopSending(QTcpSocket& socket);
 
 // Makes the socket's close a reset (no linger), as a peer's that crashes.
-// False where the system refuses it, or does not tell a reading peer of it.
+// False where the system refuses it.
 bool resetOnClose(QTcpSocket& socket);
 
 // Makes the connected socket give up on bytes its peer has not
