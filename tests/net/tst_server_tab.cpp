@@ -104,13 +104,20 @@ struct Server : test::ProgramFolder {
     int acceptedLines() { return linesWith(QStringLiteral("72/38/2 ")); }
     int closeLines() { return linesWith(QStringLiteral("72/39/2 ")); }
 
-    // Nothing more comes to `client` for a short while after `expected`.
-    static bool receivesExactly(LoopbackClient* client, const QByteArray& expected)
+    // Nothing more comes to `client` after `expected`: the client then sends
+    // once more, and the automatic reply to that comes down the same
+    // connection behind anything the server had still sent it.
+    bool receivesExactly(LoopbackClient* client, const QByteArray& expected)
     {
         if (!client->waitForReceived(expected.size()))
             return false;
-        QTest::qWait(50);
-        return client->takeReceived() == expected;
+        const QByteArray end = "end of test";
+        const QString response = controls().txtResponse->text();
+        controls().txtResponse->setText(QString::fromLatin1(end));
+        client->send("?");
+        const bool came = client->waitForReceived(expected.size() + end.size());
+        controls().txtResponse->setText(response);
+        return came && client->takeReceived() == expected + end;
     }
 
     QStringList boxes() const
@@ -250,7 +257,7 @@ void ServerTabTest::busyElementGivesTheLowestFree()
     for (auto& client : s.clients) {
         elements << s.elementOf(client.get());
         client->send("ping");
-        QVERIFY(Server::receivesExactly(client.get(), "R"));
+        QVERIFY(s.receivesExactly(client.get(), "R"));
     }
     std::sort(elements.begin(), elements.end());
     QVERIFY(std::adjacent_find(elements.begin(), elements.end()) == elements.end());
@@ -298,9 +305,9 @@ void ServerTabTest::automaticReply()
         // Nothing went out: the next reply is the first thing the client gets.
         s.controls().txtResponse->setText(QStringLiteral("next"));
         client->send("again");
-        QVERIFY(Server::receivesExactly(client, "next"));
+        QVERIFY(s.receivesExactly(client, "next"));
     } else {
-        QVERIFY(Server::receivesExactly(client, wire));
+        QVERIFY(s.receivesExactly(client, wire));
     }
     QVERIFY(s.dialogs.msgCalls.isEmpty());
 }
@@ -316,12 +323,12 @@ void ServerTabTest::manualSendToOneElementOnly()
     s.controls().txtSocket->setText(QStringLiteral("2"));
     Server::press(s.controls().cmdSrvEnviar);
     QCOMPARE(s.lines().first(), line(QStringLiteral("72/43/2 OK/013 72/44/2 ") + kPeer));
-    QVERIFY(Server::receivesExactly(second, "OK\r"));
+    QVERIFY(s.receivesExactly(second, "OK\r"));
     // The first client got nothing: what it gets next is its own send.
     s.controls().txtSocket->setText(QStringLiteral("1"));
     s.controls().txtResponse->setText(QStringLiteral("one"));
     Server::press(s.controls().cmdSrvEnviar);
-    QVERIFY(Server::receivesExactly(first, "one"));
+    QVERIFY(s.receivesExactly(first, "one"));
     QVERIFY(s.dialogs.msgCalls.isEmpty());
 }
 
@@ -376,7 +383,7 @@ void ServerTabTest::manualSendFailures()
     if (linesAdded)
         QCOMPARE(s.lines().first(), line(QStringLiteral("72/43/2 OK 72/44/2 ") + kPeer));
     for (auto& client : s.clients)
-        QVERIFY(Server::receivesExactly(client.get(), ""));
+        QVERIFY(s.receivesExactly(client.get(), ""));
 }
 
 // A refused listen shows the error box at the step that fails and leaves the

@@ -212,10 +212,20 @@ void SocketArrayTest::destroyInsideClose()
     Listening l;
     QPointer<net::Socket> element;
     QList<QString> events;
+    // An event for an index with no element is noted, not handled.
+    const auto unloaded = [&](qint16 index) {
+        if (l.Socket.isLoaded(index))
+            return false;
+        events << QStringLiteral("event of unloaded %1").arg(index);
+        return true;
+    };
     connect(&l.Socket, &SocketArray::DataArrival, this, [&](qint16 index, qint32) {
-        events << QStringLiteral("data %1 %2").arg(index).arg(l.Socket(index).GetData());
+        if (!unloaded(index))
+            events << QStringLiteral("data %1 %2").arg(index).arg(l.Socket(index).GetData());
     });
     connect(&l.Socket, &SocketArray::Closed, this, [&](qint16 index) {
+        if (unloaded(index))
+            return;
         events << QStringLiteral("close %1 %2").arg(index).arg(l.Socket(index).RemoteHostIP());
         l.Socket(index).Close();
         l.Socket.Unload(index);
@@ -233,7 +243,10 @@ void SocketArrayTest::destroyInsideClose()
     };
     if (closeBeforeAccept) {
         peerActs();
-        QTest::qWait(50);  // let the hang-up reach the waiting connection
+        // The waiting connection, a child of the listener, has heard the hang-up.
+        const QList<QTcpSocket*> waiting = l.Socket(0).findChildren<QTcpSocket*>();
+        QCOMPARE(waiting.size(), 1);
+        QTRY_VERIFY(waiting.first()->state() != QAbstractSocket::ConnectedState);
     }
     l.Socket.Load(1);
     element = &l.Socket(1);
@@ -246,8 +259,14 @@ void SocketArrayTest::destroyInsideClose()
         QCOMPARE(events.at(0), QStringLiteral("data 1 bye"));
     QCOMPARE(events.last(), QStringLiteral("close 1 127.0.0.1"));
     QTRY_VERIFY(element.isNull());
-    QTest::qWait(50);
-    QCOMPARE(events.size(), dataFirst ? 2 : 1);
+    // A second client's data comes through the same path behind anything of
+    // element 1 that was still on its way: past it, nothing else has come.
+    LoopbackClient next(l.port());
+    QVERIFY(l.acceptNext(1, 2));
+    next.send("next");
+    QTRY_VERIFY(events.last().startsWith(QStringLiteral("data 2")));
+    QCOMPARE(events.size(), dataFirst ? 3 : 2);
+    QCOMPARE(events.last(), QStringLiteral("data 2 next"));
 }
 
 // An index loaded again at once (the server's next connection) hears only
@@ -278,8 +297,12 @@ void SocketArrayTest::reloadedIndexGetsOnlyItsOwnEvents()
         first.socket().flush();
     }
     QVERIFY(first.waitDisconnected());
-    QTest::qWait(50);
-    QCOMPARE(l.arrivals.size(), 2);
+    // The new client sends once more: its arrival comes behind anything of
+    // the old element that was still on its way, and is the only one since.
+    second.send("next");
+    QTRY_COMPARE(l.arrivals.size(), 3);
+    QCOMPARE(l.arrivals.last().at(0).value<qint16>(), qint16(1));
+    QCOMPARE(l.Socket(1).GetData(), QStringLiteral("next"));
     QCOMPARE(l.closes.size(), 0);
 }
 
