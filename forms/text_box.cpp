@@ -85,18 +85,6 @@ void TextBox::prependText(QLatin1StringView piece)
         m_line->setText(piece + m_line->text());
 }
 
-void TextBox::prependPieces(std::initializer_list<QStringView> pieces)
-{
-    if (m_view) {
-        m_view->prependPieces(pieces);
-        return;
-    }
-    QString text;
-    for (QStringView piece : pieces)
-        text += piece;
-    m_line->setText(text + m_line->text());
-}
-
 void TextBox::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
 {
     if (m_view) {

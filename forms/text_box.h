@@ -43,8 +43,6 @@ public:
     // character a byte, goes in without a UTF-16 copy.
     void prependText(QStringView piece);
     void prependText(QLatin1StringView piece);
-    // Puts the pieces in front, the first of them on top, as one change.
-    void prependPieces(std::initializer_list<QStringView> pieces);
     // Puts lines in front, the first on top, as one change; each line is
     // given in parts, which go into the text as they are (see TextView).
     void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);

@@ -179,16 +179,6 @@ void TextView::prependText(QLatin1StringView piece)
         announceEdit(0, QString(), piece.toString());
 }
 
-void TextView::prependPieces(std::initializer_list<QStringView> pieces)
-{
-    if (assistiveClientListening()) {
-        for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece)
-            prependText(*piece);
-        return;
-    }
-    prependParts({pieces});
-}
-
 void TextView::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
 {
     if (assistiveClientListening()) {

@@ -48,13 +48,10 @@ public:
     // scroll bar values keep their numbers.
     void prependText(QStringView piece);
     void prependText(QLatin1StringView piece);
-    // Puts the pieces in front as one change of the text, the first of them on
-    // top, as prependText() of each from the last to the first would; a
-    // listening assistive technology is told of each piece as itself.
-    void prependPieces(std::initializer_list<QStringView> pieces);
-    // The same for lines that are each given in parts: a line's parts go
-    // into the text one after another, and a listening assistive technology
-    // is told of each line, its parts joined.
+    // Puts lines in front as one change of the text, the first of them on top,
+    // as prependText() of each from the last to the first would. Each line is
+    // given in parts, which go into the text one after another; a listening
+    // assistive technology is told of each line, its parts joined.
     void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);

@@ -304,7 +304,7 @@ void AccessibleTextTest::piecesInFrontAreToldOneByOne()
             view.prependLines(
                 {{u"9:15:02 ", u"reply", u"\r\n"}, {u"9:15:01 ", u"arrival", u"\r\n"}});
         else
-            view.prependPieces({u"9:15:02 reply\r\n", u"9:15:01 arrival\r\n"});
+            view.prependLines({{u"9:15:02 reply\r\n"}, {u"9:15:01 arrival\r\n"}});
         const auto inserts = log.ofType(QAccessible::TextInserted);
         QCOMPARE(int(inserts.size()), 2);
         // As if each had been put in front by itself, the lower one first.

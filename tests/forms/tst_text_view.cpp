@@ -193,9 +193,9 @@ void TstTextView::piecesInFrontAreOneChange()
         const qsizetype caret = v.selStart();  // 0 in an empty text
         QSignalSpy changed(&v, &TextView::textChanged);
         if (pieces.size() == 2)
-            v.prependPieces({pieces[0], pieces[1]});
+            v.prependLines({{pieces[0]}, {pieces[1]}});
         else
-            v.prependPieces({pieces[0], pieces[1], pieces[2]});
+            v.prependLines({{pieces[0]}, {pieces[1]}, {pieces[2]}});
         QCOMPARE(v.text(), expected);
         QCOMPARE(viewLines(v), splitLines(expected));
         QCOMPARE(changed.count(), expected == before ? 0 : 1);
