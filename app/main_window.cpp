@@ -7,8 +7,8 @@
 #include "forms/events.h"
 #include "forms/fonts.h"
 #include "forms/twips.h"
-#include "serial/device_backend.h"
-#include "serial/port_names.h"
+#include "serial/port/device_backend.h"
+#include "serial/port/port_names.h"
 
 #include <QDesktopServices>
 #include <QFile>

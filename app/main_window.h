@@ -5,11 +5,11 @@
 #include "lang/lang_table.h"
 #include "net/client_tab.h"
 #include "net/server_tab.h"
-#include "net/socket.h"
-#include "net/socket_array.h"
-#include "net/socket_context.h"
-#include "serial/backend.h"
-#include "serial/comm.h"
+#include "net/socket/socket.h"
+#include "net/socket/socket_array.h"
+#include "net/socket/socket_context.h"
+#include "serial/port/backend.h"
+#include "serial/port/comm.h"
 #include "serial/serial_tab.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #include "common/error.h"
 #include "common/numeric.h"
 #include "net/client_tab.h"
-#include "net/socket.h"
+#include "net/socket/socket.h"
 
 namespace qv::net {
 

@@ -2,7 +2,7 @@
 #include "common/blanks.h"
 #include "common/codes.h"
 #include "net/client_tab.h"
-#include "net/socket.h"
+#include "net/socket/socket.h"
 
 namespace qv::net {
 

@@ -8,7 +8,7 @@
 #include "forms/text_box.h"
 #include "forms/timer.h"
 #include "lang/lang_table.h"
-#include "net/socket_array.h"
+#include "net/socket/socket_array.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "common/numeric.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
-#include "serial/comm.h"
-#include "serial/comm_errors.h"
+#include "serial/port/comm.h"
+#include "serial/port/comm_errors.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 #include "serial/serial_tab.h"
 
 #include "forms/dialogs.h"
-#include "serial/comm.h"
+#include "serial/port/comm.h"
 
 #include <optional>
 

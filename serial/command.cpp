@@ -3,7 +3,7 @@
 
 #include "common/blanks.h"
 #include "common/codes.h"
-#include "serial/comm.h"
+#include "serial/port/comm.h"
 
 namespace qv::serial {
 

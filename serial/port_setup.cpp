@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/numeric.h"
 #include "forms/dialogs.h"
-#include "serial/comm.h"
+#include "serial/port/comm.h"
 
 #include <array>
 

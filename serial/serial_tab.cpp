@@ -2,7 +2,7 @@
 
 #include "common/log_line.h"
 #include "forms/dialogs.h"
-#include "serial/comm.h"
+#include "serial/port/comm.h"
 
 namespace qv::serial {
 

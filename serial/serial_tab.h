@@ -8,7 +8,7 @@
 #include "forms/services.h"
 #include "forms/text_box.h"
 #include "lang/lang_table.h"
-#include "serial/capture_store.h"
+#include "serial/port/capture_store.h"
 
 #include <QByteArray>
 #include <QObject>

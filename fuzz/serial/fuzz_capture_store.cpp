@@ -1,7 +1,7 @@
 // The received-data store against two plain byte arrays: the input is a
 // script of appends, Read-like takes and clears, with chunks of a few bytes
 // so that every operation crosses chunk borders; both must always agree.
-#include "serial/capture_store.h"
+#include "serial/port/capture_store.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // Settings texts: a text is either refused with error 380, or read into
 // settings whose text form reads back to the same settings.
 #include "common/error.h"
-#include "serial/comm_errors.h"
-#include "serial/line_settings.h"
+#include "serial/port/comm_errors.h"
+#include "serial/port/line_settings.h"
 
 #include <QString>
 

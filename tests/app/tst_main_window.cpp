@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "forms/twips.h"
-#include "net/local_host.h"
+#include "net/socket/local_host.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/scripted_dialogs.h"
 

@@ -3,8 +3,8 @@
 // system's queue and are taken in as others leave.
 #include "app/main_window.h"
 
-#include "net/descriptor_reserve.h"
-#include "net/os_accept.h"
+#include "net/socket/descriptor_reserve.h"
+#include "net/socket/os_accept.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/program_folder.h"
 

@@ -1,4 +1,4 @@
-#include "net/event_pacer.h"
+#include "net/socket/event_pacer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

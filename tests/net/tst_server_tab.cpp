@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "common/error.h"
-#include "net/event_pacer.h"
-#include "net/local_host.h"
+#include "net/socket/event_pacer.h"
+#include "net/socket/local_host.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"

@@ -1,5 +1,5 @@
-#include "net/socket.h"
-#include "net/socket_errors.h"
+#include "net/socket/socket.h"
+#include "net/socket/socket_errors.h"
 #include "tests/support/checks.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/scripted_lookup.h"

@@ -1,7 +1,7 @@
 #include "common/error.h"
 #include "common/error_numbers.h"
-#include "net/socket_array.h"
-#include "net/socket_errors.h"
+#include "net/socket/socket_array.h"
+#include "net/socket/socket_errors.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/system.h"
 

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "common/log_line.h"
-#include "serial/comm_errors.h"
-#include "serial/os_port.h"
+#include "serial/port/comm_errors.h"
+#include "serial/port/os_port.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scripted_dialogs.h"

@@ -1,6 +1,6 @@
 #include "tests/support/pty_pair.h"
 
-#include "serial/os_port.h"
+#include "serial/port/os_port.h"
 
 #include <QDir>
 #include <QFile>

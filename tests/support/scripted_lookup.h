@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/name_lookup.h"
+#include "net/socket/name_lookup.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/error.h"
-#include "serial/backend.h"
+#include "serial/port/backend.h"
 
 #include <optional>
 #include <utility>

@@ -1,0 +1,40 @@
+// Systems without a direct read here: Qt reads.
+#include "net/socket/os_read.h"
+
+#include <QSocketNotifier>
+#include <QTcpSocket>
+
+namespace qv::net {
+
+DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier,
+                       std::function<void()> readable)
+    : QObject(&socket), m_notifier(&notifier), m_descriptor(-1), m_readable(std::move(readable))
+{}
+
+qint64 DirectRead::read(char*, qint64)
+{
+    return -1;
+}
+
+QAbstractSocket::SocketError DirectRead::failureKind() const
+{
+    return QAbstractSocket::UnknownSocketError;
+}
+
+void DirectRead::setWatching(bool)
+{}
+
+void DirectRead::handToQt()
+{}
+
+bool DirectRead::eventFilter(QObject*, QEvent*)
+{
+    return false;
+}
+
+DirectRead* readDirectly(QTcpSocket&, std::function<void()>)
+{
+    return nullptr;
+}
+
+}  // namespace qv::net
