@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png again: starts the built program on a private Xvfb
+# display at 96 dpi and takes a picture of its window as it first appears.
+# Usage: scripts/screenshot.sh [program] [picture]
+#   program  default build/app/quorvane (as scripts/run.sh builds it)
+#   picture  default docs/screenshot.png
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/app/quorvane}
+picture=${2:-docs/screenshot.png}
+[ -x "$program" ] || { echo "screenshot.sh: no program at $program (build it with scripts/run.sh)" >&2; exit 1; }
+
+missing=()
+for tool in Xvfb:xvfb xdotool:xdotool xwininfo:x11-utils import:imagemagick; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
+grep -q '^[0-9][0-9]*$' "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+"$program" >"$work/program.log" 2>&1 &
+pids+=($!)
+id=""
+for _ in $(seq 1 200); do
+  id=$(xdotool search --name 'v\.2025\.0' 2>/dev/null | head -n 1 || true)
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+  id=""
+  sleep 0.1
+done
+[ -n "$id" ] || { echo "screenshot.sh: the window did not appear" >&2; cat "$work/program.log" >&2; exit 1; }
+# The first frame is painted once the window is mapped; a moment more lets
+# the tab strip and the frames settle before the picture is taken.
+sleep 1
+mkdir -p "$(dirname "$picture")"
+import -window "$id" "$picture"
+echo "screenshot.sh: wrote $picture"
