@@ -3,7 +3,11 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The scans and narrowing below take 16 bytes at a time with SSE2 where the
+// compiler targets it; each has a portable loop beside it, which a test builds
+// alone (QV_TEXT_STORE_SCALAR) to keep it right.
+#if defined(__SSE2__) && !defined(QV_TEXT_STORE_SCALAR)
+#define QV_TEXT_STORE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -45,7 +49,7 @@ bool allLatin1(const char16_t* p, qsizetype n)
 {
     qsizetype i = 0;
     char16_t bits = 0;
-#if defined(__SSE2__)
+#ifdef QV_TEXT_STORE_SSE2
     // Eight characters at a time: log lines are text, put in front one by one.
     __m128i any = _mm_setzero_si128();
     for (; i + 8 <= n; i += 8)
@@ -72,7 +76,7 @@ bool isBreak(char16_t c)
 // bytes are scanned 16 at a time, as breaks are rare in them.
 unsigned breaksIn16(const uchar* p)
 {
-#if defined(__SSE2__)
+#ifdef QV_TEXT_STORE_SSE2
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
@@ -89,7 +93,7 @@ unsigned breaksIn16(const uchar* p)
 // LF.
 unsigned breaksIn8(const char16_t* p)
 {
-#if defined(__SSE2__)
+#ifdef QV_TEXT_STORE_SSE2
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')),
                                       _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')));
@@ -199,7 +203,7 @@ void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool re
         std::memcpy(w, p, std::size_t(k));
     } else {
         qsizetype i = 0;
-#if defined(__SSE2__)
+#ifdef QV_TEXT_STORE_SSE2
         // Sixteen characters at a time, narrowed (all are below 256): text
         // put in front goes this way, as the front part grows downward.
         for (; i + 16 <= k; i += 16) {
@@ -221,7 +225,7 @@ namespace {
 // overlapping the ones before, four at a time below eight.
 void narrowPart(uchar* w, const char16_t* p, qsizetype n, quint64& any)
 {
-#if defined(__SSE2__)
+#ifdef QV_TEXT_STORE_SSE2
     if (n >= 8) {
         __m128i seen = _mm_setzero_si128();
         for (qsizetype i = 0;; i += 8) {
