@@ -1,3 +1,4 @@
+#include "app/desktop_session.h"
 #include "app/main_window.h"
 #include "app/open_files.h"
 
@@ -5,8 +6,14 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    if (const QString missing = qv::app::missingDesktopSession(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return 1;
+    }
     // A server with many clients needs a descriptor for each of them.
     qv::app::raiseOpenFileLimit();
     QApplication application(argc, argv);

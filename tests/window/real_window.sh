@@ -3,7 +3,10 @@
 #  1. with the shipped language file it shows its title and a client area
 #     of 690 x 525 pixels, without having loaded image format plugins;
 #  2. with a broken language file it shows the message box and ends
-#     without ever showing its main window.
+#     without ever showing its main window;
+#  3. (on Linux) without a display and without a platform chosen it, and
+#     scripts/run.sh, say in one line that it needs a desktop session and
+#     end with status 1.
 # real_window.sh <program> [runner...]: with a runner (Wine for the Windows
 # program), the program runs through it on Qt's windows platform, and the
 # copy of step 2 takes the whole program folder (its DLLs and plugins).
@@ -92,6 +95,23 @@ if kill -0 "$app" 2>/dev/null; then fail "program still running after the box wa
 status=0
 wait "$app" || status=$?
 echo "broken file: box shown, program ended (status $status)"
+# 3. Without a desktop session: one line, status 1, before Qt is asked.
+if [ "${#runner[@]}" -eq 0 ] && [ "$(uname -s)" = Linux ]; then
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$work/run3.log" 2>&1 || status=$?
+  [ "$status" = 1 ] || fail "without a display: status $status, want 1: $(cat "$work/run3.log")"
+  [ "$(wc -l <"$work/run3.log")" = 1 ] && grep -q 'needs a desktop session' "$work/run3.log" ||
+    fail "without a display: $(cat "$work/run3.log")"
+  echo "without a display: $(cat "$work/run3.log")"
+  # scripts/run.sh says so too, before it installs or builds anything.
+  status=0
+  (cd "$(dirname "$0")/../.." &&
+    timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash scripts/run.sh) \
+    >"$work/run4.log" 2>&1 || status=$?
+  [ "$status" = 1 ] && [ "$(wc -l <"$work/run4.log")" = 1 ] &&
+    grep -q '^run.sh: quorvane needs a desktop session' "$work/run4.log" ||
+    fail "run.sh without a display: status $status: $(cat "$work/run4.log")"
+fi
 # A build under the sanitizers reports at the program's end.
 if grep -q 'Sanitizer\|runtime error' "$work"/run*.log; then
   cat "$work"/run*.log >&2
