@@ -3,8 +3,9 @@
 # format and layer checks; the CTest suite (unit, integration and the
 # real-window test under Xvfb) with warnings failing the build; the same
 # suite once more under ASan and UBSan in its own build folder, which also
-# builds the fuzz targets; then a bounded run of each fuzz target. A suite
-# runs while the next build compiles.
+# builds the fuzz targets; then a bounded run of each fuzz target, and the
+# net tests on the socket component's portable fallback. A suite runs while
+# the next build compiles.
 #
 # Usage: scripts/test.sh [--quick]
 #   --quick  the edit loop: the checks, the normal build and its suite only
@@ -98,6 +99,10 @@ if [ "$quick" = 0 ]; then
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$clang_flags" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_FUZZ=ON \
     -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
+  start configure-portable cmake -S . -B build-portable -G Ninja "${launch[@]}" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$gcc_flags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQV_WERROR=ON -DQV_PORTABLE_NET=ON \
+    -DQV_BUILD_BENCH=OFF -DQV_TEST_OBJECTS_FROM="$PWD/build-test"
 fi
 step build-test cmake --build build-test -j "$jobs"
 if [ "$quick" = 1 ]; then
@@ -105,15 +110,26 @@ if [ "$quick" = 1 ]; then
   exit 0
 fi
 finish configure-asan
+finish configure-portable
 
 start suite-test suite build-test
 start build-asan cmake --build build-asan -j "$jobs"
 finish suite-test
 finish build-asan
 
-# The fuzz targets run beside the sanitizer suite.
+# The fuzz targets run beside the sanitizer suite, and so does the socket
+# component's portable fallback (QV_PORTABLE_NET: Qt's own ways, as on a
+# system without a layer file of its own): its libraries are built on their
+# own, the net tests linked from the normal build's objects and run once.
+portable() {
+  cmake --build build-portable -j "$jobs" --target "${net_tests[@]}" &&
+    (cd build-portable && ctest --output-on-failure -j "$test_jobs" -R "^($(IFS='|'; echo "${net_tests[*]}"))\$")
+}
+net_tests=(tst_socket tst_socket_array tst_event_pacer tst_client_tab tst_server_tab)
 start suite-asan suite build-asan
 start fuzz bash scripts/fuzz.sh build-asan "${QV_FUZZ_SECONDS:-8}"
+start portable portable
 finish suite-asan
 finish fuzz
+finish portable
 echo "test.sh: all done at $SECONDS s"

@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "common/error_numbers.h"
+#include "net/socket/os_accept.h"
 #include "net/socket/socket_array.h"
 #include "net/socket/socket_errors.h"
 #include "tests/support/loopback_client.h"
@@ -368,6 +369,8 @@ void SocketArrayTest::outOfDescriptorsGoesOnServing()
 {
     if (!test::hasDescriptorLimit())
         QSKIP("this system sets no per-process limit of descriptors to run out of");
+    if (!net::acceptsOnItsOwn())
+        QSKIP("Qt accepts here, and holds no client back for want of descriptors");
     Listening l;
     LoopbackClient served(l.port());
     QVERIFY(l.acceptNext(0));
