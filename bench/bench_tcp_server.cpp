@@ -28,6 +28,9 @@
 //      ./bench_tcp_server --big       4 KiB messages, memory per logged byte
 //      ./bench_tcp_server --million   the rate at the start and at 1M log lines
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
+// QV_QUIET_CLIENTS=n connects n more clients to each server first, which stay
+// connected and silent while the N busy ones run (raise the open-file limit for
+// thousands: ulimit -n 20000).
 // QV_ROUND_TRIPS=n ends every phase after n round trips instead of after the
 // seconds (n1,n2,...: round k after the k-th count, in turn). Under callgrind
 // (bench/tcp_server_instructions.sh) each measured span of the bare server, the
@@ -284,9 +287,13 @@ Load runLoad(quint16 port, int clients, int messageBytes, double seconds, qint64
              Lateness& lateness, const std::function<void()>& onConnected)
 {
     QProcess generator;
-    QStringList args{QString::number(port),         QString::number(clients),
-                     QString::number(messageBytes), QStringLiteral("OK\\r"),
-                     QString::number(seconds),      QString::number(maxRoundTrips)};
+    QStringList args{QString::number(port),
+                     QString::number(clients),
+                     QString::number(messageBytes),
+                     QStringLiteral("OK\\r"),
+                     QString::number(seconds),
+                     QString::number(maxRoundTrips),
+                     QString::number(qEnvironmentVariableIntValue("QV_QUIET_CLIENTS"))};
     QString program = QStringLiteral(QV_LOAD_GENERATOR);
     const QByteArray cpu = qgetenv("QV_LOADGEN_CPU");
     if (!cpu.isEmpty()) {
@@ -675,7 +682,8 @@ int main(int argc, char* argv[])
     std::printf("%d rounds of %.0f s each side; reply O K CR to every line of 16 bytes\n", rounds,
                 seconds);
     for (int n : counts) {
-        std::printf("N = %d clients\n", n);
+        std::printf("N = %d clients, with %d quiet ones\n", n,
+                    qEnvironmentVariableIntValue("QV_QUIET_CLIENTS"));
         std::vector<double> ratios, bareRates, plainRates, ourRates, perLine, bareLate, ourLate;
         Series cpu, kernel, wakeUps;
         qint64 bad = 0;

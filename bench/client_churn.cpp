@@ -14,8 +14,9 @@
 //
 // Output (stdout, one record a line):
 //   served <clients answered at least once> <waiting> <ms>      hold, every second
-//   ready <ms>                 mass: all answered; closing now
-//   done key=value ...         the end, with the counts
+//   all served <ms>                                               hold, once every client has been
+//   answered ready <ms>                 mass: all answered; closing now done key=value ... the end,
+//   with the counts
 #include "bench/loopback_clients.h"
 
 #include <sys/epoll.h>
@@ -183,9 +184,15 @@ int hold(Run& run, int clients, double seconds)
         std::printf("served %d %d %lld\n", served, run.count(isWaiting), msSince(run.start));
         std::fflush(stdout);
     };
+    bool allServed = false;
     while (msSince(run.start) < seconds * 1000) {
         run.poll(20, repingLater);
         const long long now = msSince(run.start);
+        if (!allServed && run.count(isServed) == clients) {
+            allServed = true;
+            std::printf("all served %lld\n", now);
+            std::fflush(stdout);
+        }
         for (int i = 0; i < clients; ++i) {
             Client& c = run.all[std::size_t(i)];
             if (c.fd >= 0 && !c.waiting && c.nextPingMs >= 0 && now >= c.nextPingMs) {

@@ -3,10 +3,12 @@
 // repeat). Single-threaded, epoll, no Qt, so that it costs the server's
 // machine as little as possible and runs as a process of its own.
 //
-// Usage: load_generator PORT CLIENTS MESSAGE_BYTES REPLY [SECONDS [MAX_ROUND_TRIPS]]
+// Usage: load_generator PORT CLIENTS MESSAGE_BYTES REPLY [SECONDS [MAX_ROUND_TRIPS [QUIET]]]
 //   REPLY is the exact reply expected to every message (C escapes \r \n allowed).
 //   The run ends after SECONDS of measuring or after MAX_ROUND_TRIPS, whichever
-//   comes first (0: no bound).
+//   comes first (0: no bound). QUIET more clients connect first and then stay
+//   connected and silent all along (connections a server holds but seldom hears
+//   from); one the server closes counts as closed.
 //
 // Once every client is connected, each first makes a few round trips of
 // warm-up (kWarmUpRounds, not counted): what the server does once per
@@ -48,7 +50,8 @@ struct Client {
 
 struct Run {
     int port = 0;
-    int clients = 0;
+    int clients = 0;  // busy ones, in request/response
+    int quiet = 0;
     std::string message;
     std::string reply;
     double seconds = 10;
@@ -218,13 +221,17 @@ int main(int argc, char** argv)
         run.seconds = std::atof(argv[5]);
     if (argc > 6)
         run.maxRoundTrips = std::atoll(argv[6]);
+    if (argc > 7)
+        run.quiet = std::max(0, std::atoi(argv[7]));
     // A printable message of the asked size, ending in a line feed.
     run.message.assign(std::size_t(size - 1), 'x');
     std::memcpy(run.message.data(), "hello", std::min<std::size_t>(5, run.message.size()));
     run.message += '\n';
 
     run.epoll = epoll_create1(EPOLL_CLOEXEC);
-    run.all.resize(std::size_t(run.clients));
+    // The quiet clients come after the busy ones in the list, and connect first.
+    const int total = run.clients + run.quiet;
+    run.all.resize(std::size_t(total));
 
     // Connect in small batches, so that the server's listen backlog is not
     // overrun (an overrun costs a one-second SYN retry, not a failure).
@@ -238,12 +245,13 @@ int main(int argc, char** argv)
     };
     for (;;) {
         const int settled = connectedCount() + int(run.closed);
-        if (settled >= run.clients || msSince(started) > 30000)
+        if (settled >= total || msSince(started) > 60000)
             break;
-        for (int inFlight = next - settled; next < run.clients && inFlight < 32; ++inFlight) {
-            if (!run.startConnect(next)) {
-                ::close(run.all[std::size_t(next)].fd);
-                run.all[std::size_t(next)].fd = -1;
+        for (int inFlight = next - settled; next < total && inFlight < 32; ++inFlight) {
+            const int index = (next + run.clients) % total;  // the quiet ones first
+            if (!run.startConnect(index)) {
+                ::close(run.all[std::size_t(index)].fd);
+                run.all[std::size_t(index)].fd = -1;
                 ++run.closed;
             }
             ++next;
@@ -251,7 +259,7 @@ int main(int argc, char** argv)
         run.poll(10);
     }
     const int connected = connectedCount();
-    if (connected == run.clients) {
+    if (connected == total) {
         for (int i = 0; i < run.clients; ++i)
             run.beginRequest(i);
         const auto warming = Clock::now();
@@ -261,7 +269,7 @@ int main(int argc, char** argv)
     }
     std::printf("connected %d %lld\n", connected, msSince(started));
     std::fflush(stdout);
-    if (connected < run.clients)
+    if (connected < total)
         return 1;
 
     run.measuring = true;
@@ -290,8 +298,8 @@ int main(int argc, char** argv)
     std::printf("done rt=%lld wrong=%lld lost=%d closed=%lld ms=%lld\n", roundTrips, run.wrong,
                 run.outstanding(), run.closed, measuredMs);
     std::fflush(stdout);
-    for (int i = 0; i < run.clients; ++i)
-        if (run.all[std::size_t(i)].fd >= 0)
-            ::close(run.all[std::size_t(i)].fd);
+    for (const Client& c : run.all)
+        if (c.fd >= 0)
+            ::close(c.fd);
     return 0;
 }
