@@ -1,6 +1,7 @@
 #include "app/accessible_names.h"
 
 #include "forms/label.h"
+#include "lang/lang_table.h"
 
 #include <QObject>
 
@@ -38,16 +39,18 @@ const Captioned kCaptioned[] = {
     {"txtSocket", "Label17"},
 };
 
-// The boxes without a label: the logs and the received data.
+// The controls without a label beside them: the logs, the received data and
+// the two counters, named by what they hold or count.
 struct Named {
     const char* control;
-    const char* name;
+    lang::TextName name;
 };
 
 const Named kNamed[] = {
-    {"txtMsg", "Serial port log"},  {"Text2", "Serial data received"},
-    {"txtIPMsg", "Client log"},     {"txtIPClient", "Client data received"},
-    {"txtServerMsg", "Server log"},
+    {"txtMsg", lang::kSerialLogName},       {"Text2", lang::kSerialDataName},
+    {"txtIPMsg", lang::kClientLogName},     {"txtIPClient", lang::kClientDataName},
+    {"txtServerMsg", lang::kServerLogName}, {"lblMemLeido", lang::kReceivedCountName},
+    {"lblLeido", lang::kUnreadCountName},
 };
 
 }  // namespace
@@ -60,9 +63,13 @@ void nameControls(QObject& window)
         if (label && control)
             label->setLabelFor(control);
     }
+}
+
+void nameUnlabelledControls(QObject& window, const lang::Language& language)
+{
     for (const Named& n : kNamed) {
         if (auto* control = window.findChild<forms::Control*>(QLatin1String(n.control)))
-            control->setAccessibleName(QString::fromLatin1(n.name));
+            control->setAccessibleName(language.text(n.name));
     }
 }
 

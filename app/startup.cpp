@@ -1,4 +1,5 @@
 // Load and first activation of the window.
+#include "app/accessible_names.h"
 #include "app/main_window.h"
 #include "app/version.h"
 
@@ -89,6 +90,10 @@ void RS232::Form_Activate()
     ser.lblMemLeido->setToolTipText(lang(lang::kReceivedCountTip));
     ser.lblLeido->setToolTipText(lang(lang::kUnreadCountTip));
     ser.CmdHexa->setToolTipText(lang(lang::kCodeViewTip));
+
+    // What assistive technology says where no caption says it.
+    nameUnlabelledControls(*this, m_language);
+    m_client->nameLights();
 }
 
 }  // namespace qv::app

@@ -1,8 +1,10 @@
 #include "forms/accessible_text.h"
 
+#include "forms/label.h"
 #include "forms/line_edit.h"
 #include "forms/text_view.h"
 
+#include <QStyle>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -23,8 +25,8 @@ int toInt(qsizetype v)
 
 }  // namespace
 
-AccessibleText::AccessibleText(QWidget* widget)
-    : QAccessibleWidget(widget, QAccessible::EditableText)
+AccessibleText::AccessibleText(QWidget* widget, QAccessible::Role role)
+    : QAccessibleWidget(widget, role)
 {}
 
 void* AccessibleText::interface_cast(QAccessible::InterfaceType type)
@@ -336,8 +338,84 @@ protected:
     }
 };
 
+// A label reads as static text: its name is the name it was given (a
+// counter's is what it counts) or else its caption, and its text is its
+// caption (a counter's number). It names the control it captions.
+class LabelAccessible final : public AccessibleText {
+public:
+    explicit LabelAccessible(LabelWidget* label) : AccessibleText(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->text();
+        return AccessibleText::text(type);
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto found = AccessibleText::relations(match);
+        if (match & QAccessible::Labelled) {
+            if (QAccessibleInterface* captioned =
+                    QAccessible::queryAccessibleInterface(label()->buddy()))
+                found.append({captioned, QAccessible::Labelled});
+        }
+        return found;
+    }
+
+protected:
+    LabelWidget* label() const { return static_cast<LabelWidget*>(widget()); }
+    qsizetype length() const override { return label()->text().size(); }
+    QString mid(qsizetype pos, qsizetype len) const override
+    {
+        return label()->text().mid(pos, len);
+    }
+    Range lineAround(qsizetype) const override { return {0, length()}; }
+    qsizetype caret() const override { return 0; }
+    qsizetype anchor() const override { return 0; }
+    void select(qsizetype, qsizetype) override {}
+    bool readOnly() const override { return true; }
+    bool multiLine() const override { return false; }
+    void replace(qsizetype, qsizetype, const QString&) override {}
+    QRect charRect(qsizetype pos) const override
+    {
+        const QString text = label()->text();
+        if (pos < 0 || pos >= text.size())
+            return {};
+        const QFontMetrics metrics = label()->fontMetrics();
+        const QRect line = textLine();
+        return {line.left() + metrics.horizontalAdvance(text.left(pos)), line.top(),
+                metrics.horizontalAdvance(text.at(pos)), line.height()};
+    }
+    qsizetype positionAt(QPoint widgetPoint) const override
+    {
+        const QString text = label()->text();
+        const QRect line = textLine();
+        if (!line.contains(widgetPoint))
+            return -1;
+        const QFontMetrics metrics = label()->fontMetrics();
+        for (qsizetype pos = 0; pos < text.size(); ++pos) {
+            if (widgetPoint.x() < line.left() + metrics.horizontalAdvance(text.left(pos + 1)))
+                return pos;
+        }
+        return -1;
+    }
+
+private:
+    // Where the caption's one line lies in the label, by its alignment.
+    QRect textLine() const
+    {
+        const QFontMetrics metrics = label()->fontMetrics();
+        const QSize size(metrics.horizontalAdvance(label()->text()), metrics.height());
+        return QStyle::alignedRect(label()->layoutDirection(), label()->alignment(), size,
+                                   label()->contentsRect());
+    }
+};
+
 QAccessibleInterface* makeAccessibleText(const QString& className, QObject* object)
 {
+    if (auto* label = qobject_cast<LabelWidget*>(object))
+        return new LabelAccessible(label);
     if (auto* view = qobject_cast<TextView*>(object))
         return new TextViewAccessible(view);
     // LineEdit has no meta-object of its own: it is asked for as a QLineEdit.

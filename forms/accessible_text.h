@@ -10,14 +10,14 @@ namespace qv::forms {
 // What assistive technology (a screen reader, a braille display) reads and
 // edits in the program's own text controls: the text of a range, the caret,
 // the selection, characters, words and lines, and, where the box is
-// editable, inserting and deleting. TextView and LineEdit each give one
-// over their own text; positions beyond 2^31 - 1 are out of the interface's
+// editable, inserting and deleting. TextView, LineEdit and the labels each
+// give one over their own text; positions beyond 2^31 - 1 are out of the interface's
 // reach and are clamped.
 class AccessibleText : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    explicit AccessibleText(QWidget* widget);
+    explicit AccessibleText(QWidget* widget, QAccessible::Role role = QAccessible::EditableText);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -77,8 +77,8 @@ private:
     QString textOf(Range range, int* startOffset, int* endOffset) const;
 };
 
-// Gives TextView and LineEdit their interfaces; installed once, by the first
-// of them built.
+// Gives TextView, LineEdit and the labels their interfaces; installed once,
+// by the first of them built.
 void installAccessibleText();
 
 // Whether an assistive client listens, so that changes are worth telling:

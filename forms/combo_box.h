@@ -2,12 +2,22 @@
 
 #include "forms/control.h"
 
+#include <QComboBox>
 #include <QStringList>
 
-class QComboBox;
 class QWidget;
 
 namespace qv::forms {
+
+// The box as drawn: the list that drops down is at least as wide as its
+// widest item, in the font the box has when it opens; the closed box keeps
+// its design width.
+class ComboBoxWidget : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+};
 
 // A drop-down list (choose only) or an editable combo box. Selecting an
 // item makes its text the box's text; ListIndex is -1 while nothing is
@@ -25,6 +35,10 @@ public:
     void setListIndex(int index);
     int listCount() const;
     QString list(int index) const;
+
+    // The name goes to the text inside an editable box too: a reader that
+    // lands there hears what the box is for, and the text as its value.
+    void setAccessibleName(const QString& text) override;
 
 private:
     QComboBox* m_combo;

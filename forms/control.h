@@ -41,7 +41,7 @@ public:
 
     // What assistive technology (a screen reader) says for the control.
     QString accessibleName() const;
-    void setAccessibleName(const QString& text);
+    virtual void setAccessibleName(const QString& text);
 
     // Repaints at once (the platform's Refresh).
     void refresh();

@@ -1,15 +1,15 @@
 #include "forms/label.h"
 
+#include "forms/accessible_text.h"
 #include "forms/twips.h"
-
-#include <QLabel>
 
 namespace qv::forms {
 
 Label::Label(const QString& name, QWidget* container, const Options& options, QObject* owner)
-    : Control(name, new QLabel(container), owner), m_label(static_cast<QLabel*>(widget())),
-      m_autoSize(options.autoSize)
+    : Control(name, new LabelWidget(container), owner),
+      m_label(static_cast<LabelWidget*>(widget())), m_autoSize(options.autoSize)
 {
+    installAccessibleText();
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment((options.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     if (options.border) {
@@ -27,6 +27,12 @@ QString Label::caption() const
 void Label::setCaption(const QString& text)
 {
     m_label->setText(text);
+    // A label with a name of its own (a counter) shows its value: Qt tells
+    // only of a change of the name, so the change of the value is told here.
+    if (!m_label->accessibleName().isEmpty() && assistiveClientListening()) {
+        QAccessibleValueChangeEvent event(m_label, text);
+        tellAssistiveClient(&event);
+    }
     if (m_for)
         m_for->setAccessibleName(text);
     if (m_autoSize)

@@ -2,12 +2,20 @@
 
 #include "forms/control.h"
 
+#include <QLabel>
 #include <QPointer>
 
-class QLabel;
 class QWidget;
 
 namespace qv::forms {
+
+// The label as drawn, a type of its own so that assistive technology gets
+// the label's own interface (accessible_text.cpp).
+class LabelWidget : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 class Label : public Control {
     Q_OBJECT
@@ -29,7 +37,7 @@ public:
 private:
     void fitToCaption();
 
-    QLabel* m_label;
+    LabelWidget* m_label;
     bool m_autoSize;
     QPointer<Control> m_for;
 };

@@ -2,7 +2,9 @@
 
 #include "forms/fonts.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QWidget>
@@ -48,11 +50,29 @@ TabControl::TabControl(const QString& name, QWidget* container, const QStringLis
 
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
         const int previous = m_current;
+        QWidget* focused = QApplication::focusWidget();
+        const bool focusOnPage = focused && m_pages[size_t(previous)]->isAncestorOf(focused);
         m_current = index;
         showCurrentPage();
+        if (focusOnPage)
+            focusPage(index);
         if (index != previous)
             emit click(previous);
     });
+
+    // The desktop's keys of a tabbed dialog, from anywhere in the window:
+    // Ctrl+Tab and Ctrl+PgDn the next tab, Ctrl+Shift+Tab and Ctrl+PgUp the
+    // one before, round the ends. They choose the tab as a click does.
+    const auto key = [this](QKeyCombination combination, int step) {
+        auto* shortcut = new QShortcut(QKeySequence(combination), m_panel);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { setTab((m_current + step + kTabs) % kTabs); });
+    };
+    key(Qt::CTRL | Qt::Key_Tab, 1);
+    key(Qt::CTRL | Qt::Key_PageDown, 1);
+    key(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1);
+    key(Qt::CTRL | Qt::Key_PageUp, -1);
 }
 
 int TabControl::tab() const
@@ -84,9 +104,32 @@ void TabControl::applyGeometry()
 
 void TabControl::showCurrentPage()
 {
-    for (int i = 0; i < kTabs; ++i)
-        m_pages[size_t(i)]->setVisible(i == m_current);
+    // The new page first: a page hidden with the focus on it hands the focus
+    // on to the next visible control.
+    m_pages[size_t(m_current)]->setVisible(true);
+    for (int i = 0; i < kTabs; ++i) {
+        if (i != m_current)
+            m_pages[size_t(i)]->setVisible(false);
+    }
     m_bar->raise();
+}
+
+void TabControl::focusPage(int index)
+{
+    QWidget* page = m_pages[size_t(index)];
+    const auto takes = [page](QWidget* w) {
+        return w && page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+               (w->focusPolicy() & Qt::TabFocus);
+    };
+    // Where the focus last was on that page, else its first control in the
+    // keyboard order.
+    QWidget* target = takes(page->focusWidget()) ? page->focusWidget() : nullptr;
+    for (QWidget* w = m_bar->nextInFocusChain(); !target && w != m_bar; w = w->nextInFocusChain()) {
+        if (takes(w))
+            target = w;
+    }
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
 }
 
 }  // namespace qv::forms

@@ -15,7 +15,8 @@ class TabPanel;
 // page that covers the whole control, so a control on a tab is placed
 // relative to the tab control's own outer top-left corner; the tab strip
 // lies above the first control (420 twips). Only the current tab's page
-// is shown.
+// is shown. Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp change the
+// tab from anywhere in the window.
 class TabControl : public Control {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ protected:
 
 private:
     void showCurrentPage();
+    // Moves the focus onto the page of tab `index`, as a keyboard user
+    // expects when the tab changes under a focused control.
+    void focusPage(int index);
 
     TabPanel* m_panel;
     QTabBar* m_bar;

@@ -71,6 +71,23 @@ inline constexpr TextName kSavePrompt{73, 9};      // "File to save the received
 inline constexpr TextName kConnectButton{73, 10};  // "Connect"
 inline constexpr TextName kListenButton{73, 11};   // "Listen"
 
+// Block 73 also holds what assistive technology (a screen reader) says for
+// controls whose captions say nothing: the lights' states and the names of
+// the boxes without a label.
+inline constexpr TextName kConnectedLight{73, 12};     // "connected"
+inline constexpr TextName kConnectingLight{73, 13};    // "connecting"
+inline constexpr TextName kNotConnectedLight{73, 14};  // "not connected"
+inline constexpr TextName kClosedLight{73, 15};        // "closed"
+inline constexpr TextName kClosedByPeerLight{73, 16};  // "closed by the peer"
+inline constexpr TextName kFailedLight{73, 17};        // "failed:", before the reason
+inline constexpr TextName kSerialLogName{73, 18};      // "Serial port log"
+inline constexpr TextName kSerialDataName{73, 19};     // "Serial data received"
+inline constexpr TextName kClientLogName{73, 20};      // "Client log"
+inline constexpr TextName kClientDataName{73, 21};     // "Client data received"
+inline constexpr TextName kServerLogName{73, 22};      // "Server log"
+inline constexpr TextName kReceivedCountName{73, 23};  // "Bytes received"
+inline constexpr TextName kUnreadCountName{73, 24};    // "Bytes not yet read"
+
 // Block 74: the serial log texts and messages.
 inline constexpr TextName kLogSendBelowThreshold{74, 1};  // "Send buffer below its threshold"
 inline constexpr TextName kLogDsrChanged{74, 2};          // "DSR line changed"

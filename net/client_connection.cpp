@@ -34,12 +34,12 @@ void ClientTab::Winsock1_Connect()
 void ClientTab::cmdIPCerrar_Click()
 {
     m_winsock.Close();
-    showNotConnected(QStringLiteral("closed"));
+    showNotConnected(lang::kClosedLight);
 }
 
 void ClientTab::Winsock1_Close()
 {
-    showNotConnected(QStringLiteral("closed by the peer"));
+    showNotConnected(lang::kClosedByPeerLight);
 }
 
 void ClientTab::Winsock1_Error(qint32, const QString& description)

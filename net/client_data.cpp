@@ -13,7 +13,7 @@ void ClientTab::cmdIPEnviar_Click()
         m_c.shpGo->setVisible(true);
         log(lang::kLogSending);
     } else {
-        showNotConnected(QStringLiteral("not connected"));
+        showNotConnected(lang::kNotConnectedLight);
         log(lang::kLogNotConnected);
     }
 }

@@ -7,12 +7,15 @@ namespace qv::net {
 ClientTab::ClientTab(const ClientControls& controls, Socket& winsock,
                      const lang::Language& language, const forms::AppServices& services)
     : m_c(controls), m_winsock(winsock), m_language(language), m_services(services)
+{}
+
+// The lights say their state in words too: colour alone tells a screen
+// reader, or a colour-blind user, nothing.
+void ClientTab::nameLights()
 {
-    // The lights say their state in words too: colour alone tells a screen
-    // reader, or a colour-blind user, nothing.
-    m_c.shpGo->setAccessibleName(QStringLiteral("connected"));
-    m_c.shpWait->setAccessibleName(QStringLiteral("connecting"));
-    m_c.shpError->setAccessibleName(QStringLiteral("not connected"));
+    m_c.shpGo->setAccessibleName(m_language.text(lang::kConnectedLight));
+    m_c.shpWait->setAccessibleName(m_language.text(lang::kConnectingLight));
+    m_c.shpError->setAccessibleName(m_language.text(lang::kNotConnectedLight));
 }
 
 // Green alone.
@@ -23,11 +26,16 @@ void ClientTab::showConnected()
     m_c.shpGo->setVisible(true);
 }
 
-void ClientTab::showNotConnected(const QString& state)
+void ClientTab::showNotConnected(lang::TextName state)
+{
+    showRed(m_language.text(state));
+}
+
+void ClientTab::showRed(const QString& said)
 {
     m_c.shpGo->setVisible(false);
     m_c.shpWait->setVisible(false);
-    m_c.shpError->setAccessibleName(state);
+    m_c.shpError->setAccessibleName(said);
     m_c.shpError->setVisible(true);
 }
 
@@ -36,7 +44,7 @@ void ClientTab::showFailed(const QString& reason)
     QString said = reason;
     if (!said.isEmpty())
         said[0] = said[0].toLower();
-    showNotConnected(QStringLiteral("failed: ") + said);
+    showRed(m_language.text(lang::kFailedLight) + u' ' + said);
     m_c.shpError->setToolTipText(reason);
 }
 

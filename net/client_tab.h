@@ -55,10 +55,15 @@ public:
     void Winsock1_Close();
     void Winsock1_Error(qint32 number, const QString& description);
 
+    // Gives the lights the words they say to assistive technology, in the
+    // window's language; the window calls it once the language is loaded.
+    void nameLights();
+
 private:
     void showConnected();
-    // Red alone; `state` is what the red light says to assistive technology.
-    void showNotConnected(const QString& state);
+    // Red alone; `state` names what the red light says to assistive technology.
+    void showNotConnected(lang::TextName state);
+    void showRed(const QString& said);
     // Red, for a connection that failed: the light names the reason, and its
     // tool tip keeps it.
     void showFailed(const QString& reason);

@@ -96,12 +96,12 @@ private slots:
         };
         QCOMPARE(lang.text(72, 0), expected(72, 0, current));
         QCOMPARE(lang.text(72, 44), expected(72, 44, current));
-        QCOMPARE(lang.text(73, 11), expected(73, 11, current));
+        QCOMPARE(lang.text(73, 24), expected(73, 24, current));
         QCOMPARE(lang.text(74, 16), expected(74, 16, current));
         for (int language = 1; language <= languages; ++language)
             QCOMPARE(lang.table.at(73, 7, language), expected(73, 7, language));
         // Entries past a block's last group, empty blocks, language 0, out of bounds.
-        QCOMPARE(lang.text(73, 12), QString());
+        QCOMPARE(lang.text(73, 25), QString());
         QCOMPARE(lang.text(0, 0), QString());
         QCOMPARE(lang.table.at(72, 1, 0), QString());
         QCOMPARE(lang.table.at(75, 0, 1), QString());
@@ -312,11 +312,11 @@ private slots:
         QCOMPARE(lang.table.at(73, 0, 1), QStringLiteral("Abrir"));
         QCOMPARE(lang.text(73, 0), QStringLiteral("Open"));
 
-        const QList<std::pair<int, QList<int>>> used{{72, {}},
-                                                     {73, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}},
-                                                     {74,
-                                                      {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                       15, 16}}};
+        const QList<std::pair<int, QList<int>>>
+            used{{72, {}},
+                 {73, {0,  1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 12,
+                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+                 {74, {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}};
         for (const auto& [block, listed] : used) {
             QList<int> entries = listed;
             if (block == 72)

@@ -137,11 +137,11 @@ void ClientTabTest::connectSendReceiveClose()
     // The host goes as typed, blanks and all; the port may have blanks around it.
     c.connectTo(QStringLiteral(" 127.0.0.1 "), QStringLiteral(" %1 ").arg(peer.port()));
     QCOMPARE(c.lights(), QStringLiteral("010"));
-    QCOMPARE(c.said(), QStringLiteral("connecting"));
+    QCOMPARE(c.said(), QStringLiteral("73/13/2"));
     QCOMPARE(c.winsock().RemoteHost(), QStringLiteral(" 127.0.0.1 "));
     QCOMPARE(c.log(), QString());  // nothing logged for the attempt
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("100"), kWait);
-    QCOMPARE(c.said(), QStringLiteral("connected"));
+    QCOMPARE(c.said(), QStringLiteral("73/12/2"));
     QCOMPARE(c.log(), lines({31}));
     QVERIFY(c.box("txtIPClient")->visible());
     QVERIFY(peer.waitForConnections(1));
@@ -162,7 +162,7 @@ void ClientTabTest::connectSendReceiveClose()
 
     c.press("cmdIPCerrar");
     QCOMPARE(c.lights(), QStringLiteral("001"));
-    QCOMPARE(c.said(), QStringLiteral("closed"));
+    QCOMPARE(c.said(), QStringLiteral("73/15/2"));
     QCOMPARE(c.winsock().State(), net::state::kClosed);
     QVERIFY(peer.waitForHangUp());
     QCOMPARE(c.received(), QStringLiteral("CDAB"));  // kept, and still shown
@@ -210,14 +210,14 @@ void ClientTabTest::peerCloseTurnsTheLightRed()
 
     peer.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(c.lights(), QStringLiteral("001"), kWait);
-    QCOMPARE(c.said(), QStringLiteral("closed by the peer"));
+    QCOMPARE(c.said(), QStringLiteral("73/16/2"));
     QCOMPARE(c.log(), logBefore);  // no line for the peer's close
     QCOMPARE(c.received(), QStringLiteral("last words"));
 
     // The state is no longer connected: Send refuses and says so.
     c.send(QStringLiteral("anyone?"));
     QCOMPARE(c.lights(), QStringLiteral("001"));
-    QCOMPARE(c.said(), QStringLiteral("not connected"));
+    QCOMPARE(c.said(), QStringLiteral("73/14/2"));
     QCOMPARE(c.log(), line(33) + logBefore);
     QVERIFY(c.dialogs.msgCalls.isEmpty());
 }
@@ -241,8 +241,8 @@ void ClientTabTest::failedAttemptTurnsTheLightRed_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("refusedPort");
     QTest::addColumn<QString>("said");  // how the red light's words begin
-    QTest::newRow("refused") << "127.0.0.1" << true << "failed: connection refused by 127.0.0.1";
-    QTest::newRow("host not found") << "no-such-host.test" << false << "failed: host not found";
+    QTest::newRow("refused") << "127.0.0.1" << true << "73/17/2 connection refused by 127.0.0.1";
+    QTest::newRow("host not found") << "no-such-host.test" << false << "73/17/2 host not found";
 }
 
 void ClientTabTest::failedAttemptTurnsTheLightRed()
@@ -259,7 +259,7 @@ void ClientTabTest::failedAttemptTurnsTheLightRed()
     // The colour is not all: the red light says why, and its tool tip keeps the reason.
     QVERIFY2(c.said().startsWith(said), qPrintable(c.said()));
     const QString reason = c.find<forms::Shape>("shpError")->toolTipText();
-    QCOMPARE(QStringLiteral("failed: ") + reason.front().toLower() + reason.mid(1), c.said());
+    QCOMPARE(QStringLiteral("73/17/2 ") + reason.front().toLower() + reason.mid(1), c.said());
     QCOMPARE(c.winsock().State(), net::state::kError);
     QCOMPARE(c.log(), QString());  // nothing logged
     QVERIFY(c.dialogs.msgCalls.isEmpty());

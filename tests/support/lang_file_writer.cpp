@@ -32,7 +32,7 @@ QString numberedLanguageSource(int languages, int current)
         case 72:
             return 44;
         case 73:
-            return 11;
+            return 24;
         case 74:
             return 19;
         default:
