@@ -44,6 +44,10 @@ void requirePort(qint32 port, qint32 lowest, const char* property)
 constexpr qint64 kArrivalLimit = 1 << 18;
 // The room for arrivals a connection keeps between them.
 constexpr qsizetype kKeptRoom = 4096;
+// While more than this waits to go out to a peer, nothing more is read from
+// it: a peer that does not read is pushed back on by TCP itself, in place of
+// its replies piling up here. Reading starts again once half of it is gone.
+constexpr qint64 kUnsentBound = 1 << 20;
 
 // Counts one of our own calls into Qt, during which no signal is raised.
 struct InCall {
@@ -292,6 +296,29 @@ void Socket::flushUnsent()
         m_unsent.swap(bytes);
     if (allSent)
         completeSend();
+    else if (!m_sendHeld && m_socket && m_socket->bytesToWrite() > kUnsentBound)
+        holdForUnsent();
+}
+
+void Socket::holdForUnsent()
+{
+    m_sendHeld = true;
+    if (m_reader)
+        m_reader->setWatching(false);
+    else
+        m_socket->setReadBufferSize(std::max<qint64>(1, m_socket->bytesAvailable()));
+}
+
+void Socket::readOnAfterUnsent()
+{
+    m_sendHeld = false;
+    if (m_reader)
+        m_reader->setWatching(!m_readHeld);
+    else
+        m_socket->setReadBufferSize(kArrivalLimit);
+    // What came before the hold and was not taken is told again.
+    if (waiting() > 0)
+        onReadyRead();
 }
 
 bool Socket::handOver(const QByteArray& bytes)
@@ -377,7 +404,7 @@ void Socket::tookReceived()
     // Bytes that waited in the system for room are read now.
     if (m_reader && m_readHeld) {
         m_readHeld = false;
-        m_reader->setWatching(true);
+        m_reader->setWatching(!m_sendHeld);
     }
 }
 
@@ -412,7 +439,8 @@ void Socket::onReadable()
 
 void Socket::readArrival()
 {
-    if (!m_reader)
+    // Held while its replies wait: the notice comes again once they are gone.
+    if (!m_reader || m_sendHeld)
         return;
     const qint64 room = kArrivalLimit - m_received.size();
     if (room <= 0) {
@@ -423,7 +451,7 @@ void Socket::readArrival()
     }
     if (m_readHeld) {
         m_readHeld = false;
-        m_reader->setWatching(true);
+        m_reader->setWatching(!m_sendHeld);
     }
     QByteArray& into = m_context.readRoom;
     if (into.size() < kArrivalLimit)
@@ -448,7 +476,7 @@ void Socket::readArrival()
 void Socket::announceArrival()
 {
     const qint64 waiting = this->waiting();
-    if (waiting <= 0)
+    if (waiting <= 0 || m_sendHeld)
         return;
     const auto total = qint32(std::min<qint64>(waiting, std::numeric_limits<qint32>::max()));
     if (m_relay)
@@ -480,6 +508,7 @@ void Socket::release()
     m_peerEnd = nullptr;
     m_reader = nullptr;
     m_readHeld = false;
+    m_sendHeld = false;
     m_received.clear();  // what was read and not taken goes with the connection
     if (socket->state() == QAbstractSocket::ConnectedState) {
         // Let what is queued go out, then go.
@@ -510,7 +539,15 @@ void Socket::onReadyRead()
         raise([this] { announceArrival(); });
         return;
     }
+    // Held for its unsent bytes, the socket reads no further; what came is
+    // told once the hold ends.
+    if (m_sendHeld) {
+        m_socket->setReadBufferSize(std::max<qint64>(1, m_socket->bytesAvailable()));
+        return;
+    }
     const bool now = raise([this] {
+        if (m_sendHeld)
+            return;
         m_socket->setReadBufferSize(kArrivalLimit);
         announceArrival();
         readOnAfterPeerEnd();
@@ -524,7 +561,10 @@ void Socket::onReadyRead()
 
 void Socket::onBytesWritten()
 {
-    if (m_socket->bytesToWrite() == 0)
+    const qint64 unsent = m_socket->bytesToWrite();
+    if (m_sendHeld && unsent <= kUnsentBound / 2)
+        readOnAfterUnsent();
+    if (unsent == 0)
         completeSend();
 }
 

@@ -150,6 +150,10 @@ private:
     void completeSend();
     // Hands what SendData queued in this turn to the system.
     void flushUnsent();
+    // Reads nothing more from the peer while what waits to go out to it is
+    // over the bound (see kUnsentBound), and reads on once it has drained.
+    void holdForUnsent();
+    void readOnAfterUnsent();
     // Writes `bytes` out; true when the system took them all at once.
     bool handOver(const QByteArray& bytes);
     // The bytes GetData and GetBytes hand over (0 without a connection).
@@ -206,6 +210,7 @@ private:
     DirectRead* m_reader = nullptr;     // where the system allows one; a child of m_socket
     QByteArray m_received;              // read by m_reader, not yet taken
     bool m_readHeld = false;            // m_reader watches for nothing until an arrival is handled
+    bool m_sendHeld = false;            // nothing is read until the unsent bytes drain
     bool m_readOnQueued = false;
     bool m_sendCompleteHeard = false;  // someone has listened to SendComplete
     ArrivalRelay* m_relay = nullptr;

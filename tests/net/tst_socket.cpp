@@ -64,6 +64,54 @@ qint32 requestFrom(Socket& listener, QTcpSocket& client)
     return request.wait(kWait) ? request.at(0).at(0).toInt() : 0;
 }
 
+// An element connected to a plain socket in the test, as an accepted
+// element (through `listener`, listening) or as a client (to `server`,
+// listening). The far end reads no more than `farReadLimit` bytes until the
+// test lets it.
+struct Connection {
+    std::unique_ptr<Socket> element;
+    std::unique_ptr<QTcpSocket> farEnd;
+};
+Connection connection(SocketContext& context, bool accepted, Socket& listener, QTcpServer& server,
+                      qint64 farReadLimit)
+{
+    Connection made{std::make_unique<Socket>(context), nullptr};
+    if (accepted) {
+        made.farEnd = std::make_unique<QTcpSocket>();
+        made.farEnd->setReadBufferSize(farReadLimit);
+        const qint32 id = requestFrom(listener, *made.farEnd);
+        if (id == 0)
+            return {};
+        made.element->Accept(id);
+        return made;
+    }
+    made.element->setRemoteHost(QStringLiteral("127.0.0.1"));
+    made.element->setRemotePort(server.serverPort());
+    QSignalSpy connected(made.element.get(), &Socket::Connected);
+    QSignalSpy incoming(&server, &QTcpServer::newConnection);
+    made.element->Connect();
+    if (!connected.wait(kWait) || (!server.hasPendingConnections() && !incoming.wait(kWait)))
+        return {};
+    made.farEnd.reset(server.nextPendingConnection());
+    made.farEnd->setParent(nullptr);
+    made.farEnd->setReadBufferSize(farReadLimit);
+    return made;
+}
+
+// Sends back every arrival as it came, and counts what it took.
+struct Echo {
+    explicit Echo(Socket& socket)
+    {
+        QObject::connect(&socket, &Socket::DataArrival, &socket, [this, &socket] {
+            const QString data = socket.GetData();
+            taken += data.size();
+            if (socket.State() == state::kConnected)
+                socket.SendData(data);
+        });
+    }
+    qint64 taken = 0;
+};
+
 }  // namespace
 
 class TestSocket : public QObject {
@@ -76,6 +124,8 @@ private slots:
     void aBurstComesInBoundedPieces();
     void sendCompleteComesOnceAllIsHandedOver();
     void sendsBehindHeldBytesKeepTheirOrder();
+    void aPeerThatDoesNotReadIsHeldBack_data();
+    void aPeerThatDoesNotReadIsHeldBack();
     void emptySendSendsNothing();
     void peerCloseKeepsAddressAndData();
     void untakenBytesHoldTheRestBack();
@@ -255,6 +305,72 @@ void TestSocket::sendsBehindHeldBytesKeepTheirOrder()
     QVERIFY(peer.waitForReceived(big.size() + 3, -1, 20000));
     QCOMPARE(peer.received(), big + "xyz");
     QTRY_VERIFY_WITH_TIMEOUT(complete.count() >= 1, kWait);
+}
+
+void TestSocket::aPeerThatDoesNotReadIsHeldBack_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted element") << true;
+    QTest::newRow("client element") << false;
+}
+
+// A peer that sends and does not read its replies is read no further while
+// they wait (TCP holds its sending back), where reading on would pile them
+// all up in memory; another connection is served meanwhile, and once the
+// peer reads it gets every reply, in order.
+void TestSocket::aPeerThatDoesNotReadIsHeldBack()
+{
+    QFETCH(bool, accepted);
+    Socket listener(m_context);
+    QTcpServer server;
+    if (accepted) {
+        listener.setLocalPort(0);
+        listener.Listen();
+    } else {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    }
+    Connection slow = connection(m_context, accepted, listener, server, 1);
+    QVERIFY(slow.element);
+    Connection brisk = connection(m_context, accepted, listener, server, 0);
+    QVERIFY(brisk.element);
+    Echo slowEcho(*slow.element);
+    Echo briskEcho(*brisk.element);
+
+    // Far more than the system's buffers on both sides and the bound together.
+    QByteArray burst(48 << 20, '\0');
+    for (qsizetype i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 29 + i / 1021);
+    slow.farEnd->write(burst);
+
+    // The other connection gets its round trips answered one after another.
+    int roundTrips = 0;
+    QByteArray echoed;
+    const auto ask = [&] { brisk.farEnd->write(QByteArray::number(roundTrips).append(';')); };
+    connect(brisk.farEnd.get(), &QIODevice::readyRead, this, [&] {
+        echoed += brisk.farEnd->readAll();
+        if (echoed == QByteArray::number(roundTrips).append(';')) {
+            echoed.clear();
+            if (++roundTrips < 400)
+                ask();
+        }
+    });
+    ask();
+    QTRY_COMPARE_WITH_TIMEOUT(roundTrips, 400, 20000);
+    // The slow peer's sending is held back: the element read only what the
+    // bound and the system's buffers let it.
+    QVERIFY2(slowEcho.taken < burst.size() / 2, qPrintable(QString::number(slowEcho.taken)));
+    QVERIFY(slow.farEnd->bytesToWrite() > 0);
+
+    // Once it reads, everything goes both ways.
+    QByteArray replies;
+    const auto take = [&] { replies += slow.farEnd->readAll(); };
+    connect(slow.farEnd.get(), &QIODevice::readyRead, this, take);
+    slow.farEnd->setReadBufferSize(0);
+    take();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), burst.size(), 30000);
+    QCOMPARE(slowEcho.taken, burst.size());
+    QVERIFY(replies == burst);
+    QCOMPARE(slow.element->State(), state::kConnected);
 }
 
 void TestSocket::emptySendSendsNothing()
