@@ -428,28 +428,6 @@ QAccessibleInterface* makeAccessibleText(const QString& className, QObject* obje
 
 }  // namespace
 
-namespace {
-QAccessible::UpdateHandler g_testClient = nullptr;
-}  // namespace
-
-bool assistiveClientListening()
-{
-    return g_testClient || QAccessible::isActive();
-}
-
-void tellAssistiveClient(QAccessibleEvent* event)
-{
-    if (g_testClient)
-        g_testClient(event);
-    else
-        QAccessible::updateAccessibility(event);
-}
-
-void listenAsAssistiveClientForTests(QAccessible::UpdateHandler handler)
-{
-    g_testClient = handler;
-}
-
 void installAccessibleText()
 {
     static const bool installed = [] {

@@ -81,14 +81,4 @@ private:
 // by the first of them built.
 void installAccessibleText();
 
-// Whether an assistive client listens, so that changes are worth telling:
-// Qt's QAccessible::isActive().
-bool assistiveClientListening();
-// Tells the listening client of a change (QAccessible::updateAccessibility).
-void tellAssistiveClient(QAccessibleEvent* event);
-// Qt's offscreen platform never has a client and drops every event: a test
-// that watches the events stands in for the client with this handler (null:
-// the platform's own again).
-void listenAsAssistiveClientForTests(QAccessible::UpdateHandler handler);
-
 }  // namespace qv::forms

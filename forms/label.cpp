@@ -1,6 +1,7 @@
 #include "forms/label.h"
 
 #include "forms/accessible_text.h"
+#include "forms/assistive_client.h"
 #include "forms/twips.h"
 
 namespace qv::forms {

@@ -3,6 +3,7 @@
 #include "forms/text_view.h"
 
 #include "forms/accessible_text.h"
+#include "forms/assistive_client.h"
 #include "forms/text_cursor.h"
 
 #include <QAccessible>

@@ -3,6 +3,7 @@
 #include "forms/accessible_text.h"
 #include "forms/text_box.h"
 #include "forms/text_view.h"
+#include "tests/support/assistive_recorder.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace qv::forms;
+using qv::test::AssistiveRecorder;
 
 namespace {
 
@@ -26,66 +28,6 @@ QAccessibleEditableTextInterface* editableOf(QWidget* widget)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     return iface ? iface->editableTextInterface() : nullptr;
 }
-
-// The text events raised while it is installed, and assistive technology
-// marked as listening.
-struct EventLog {
-    struct Event {
-        QAccessible::Event type;
-        int position;
-        QString inserted;
-        QString removed;
-    };
-    static inline std::vector<Event>* events = nullptr;
-    std::vector<Event> seen;
-
-    EventLog()
-    {
-        events = &seen;
-        listenAsAssistiveClientForTests(&handle);
-    }
-    ~EventLog()
-    {
-        listenAsAssistiveClientForTests(nullptr);
-        events = nullptr;
-    }
-    static void handle(QAccessibleEvent* event)
-    {
-        switch (event->type()) {
-        case QAccessible::TextInserted: {
-            auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
-            events->push_back({e->type(), e->changePosition(), e->textInserted(), {}});
-            break;
-        }
-        case QAccessible::TextRemoved: {
-            auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
-            events->push_back({e->type(), e->changePosition(), {}, e->textRemoved()});
-            break;
-        }
-        case QAccessible::TextUpdated: {
-            auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
-            events->push_back(
-                {e->type(), e->changePosition(), e->textInserted(), e->textRemoved()});
-            break;
-        }
-        case QAccessible::TextCaretMoved: {
-            auto* e = static_cast<QAccessibleTextCursorEvent*>(event);
-            events->push_back({e->type(), e->cursorPosition(), {}, {}});
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    std::vector<Event> ofType(QAccessible::Event type) const
-    {
-        std::vector<Event> out;
-        for (const Event& e : seen)
-            if (e.type == type)
-                out.push_back(e);
-        return out;
-    }
-};
 
 }  // namespace
 
@@ -267,7 +209,7 @@ void AccessibleTextTest::prependedLineRaisesItsInsertOnly()
     view.setReadOnly(true);
     view.setText(QStringLiteral("9:15:00 older\r\n"));
     view.setSelStart(3);
-    EventLog log;
+    AssistiveRecorder log;
     for (int i = 0; i < 2000; ++i)
         view.prependText(QStringLiteral("9:15:%1 line\r\n").arg(i % 60, 2, 10, QLatin1Char('0')));
     const auto inserts = log.ofType(QAccessible::TextInserted);
@@ -299,7 +241,7 @@ void AccessibleTextTest::piecesInFrontAreToldOneByOne()
     for (bool inParts : {false, true}) {
         TextView view;
         view.setText(QStringLiteral("9:15:00 older\r\n"));
-        EventLog log;
+        AssistiveRecorder log;
         if (inParts)
             view.prependLines(
                 {{u"9:15:02 ", u"reply", u"\r\n"}, {u"9:15:01 ", u"arrival", u"\r\n"}});
@@ -323,7 +265,7 @@ void AccessibleTextTest::listenerHearsChangesFromWhenItCame()
     view.prependText(QStringLiteral("line\r\n"));
     view.appendText(QStringLiteral("end"));
     view.setSelStart(2);
-    EventLog log;
+    AssistiveRecorder log;
     view.appendText(QStringLiteral("!"));
     QCOMPARE(int(log.seen.size()), 1);  // the insert alone: the caret did not move
     const auto inserts = log.ofType(QAccessible::TextInserted);
