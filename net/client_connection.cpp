@@ -8,14 +8,14 @@ namespace qv::net {
 
 void ClientTab::cmdIPConectar_Click()
 {
-    m_winsock.setRemoteHost(m_c.txtRemoteHost->text());
-    m_winsock.setRemotePort(wholeTextToInt32(m_c.txtRemotePort->text()));
+    m_winsock.setRemoteHost(m_controls.txtRemoteHost->text());
+    m_winsock.setRemotePort(wholeTextToInt32(m_controls.txtRemotePort->text()));
     // The button works from any state: a connection still open, an attempt
     // under way or one that failed is closed first.
     if (m_winsock.State() != state::kClosed)
         m_winsock.Close();
-    m_c.shpError->setVisible(false);
-    m_c.shpWait->setVisible(true);
+    m_controls.shpError->setVisible(false);
+    m_controls.shpWait->setVisible(true);
     try {
         m_winsock.Connect();
     } catch (const PlatformError& error) {
@@ -28,7 +28,7 @@ void ClientTab::Winsock1_Connect()
 {
     showConnected();
     log(lang::kLogConnected);
-    m_c.txtIPClient->setVisible(true);
+    m_controls.txtIPClient->setVisible(true);
 }
 
 void ClientTab::cmdIPCerrar_Click()

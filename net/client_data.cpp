@@ -9,8 +9,8 @@ namespace qv::net {
 void ClientTab::cmdIPEnviar_Click()
 {
     if (m_winsock.State() == state::kConnected) {
-        m_winsock.SendData(ExpandCodes(trimBlanks(m_c.txtIPEnviar->text()).toString()));
-        m_c.shpGo->setVisible(true);
+        m_winsock.SendData(ExpandCodes(trimBlanks(m_controls.txtIPEnviar->text()).toString()));
+        m_controls.shpGo->setVisible(true);
         log(lang::kLogSending);
     } else {
         showNotConnected(lang::kNotConnectedLight);
@@ -21,7 +21,7 @@ void ClientTab::cmdIPEnviar_Click()
 void ClientTab::Winsock1_DataArrival(qint32)
 {
     // The piece goes in as it came, one byte a character.
-    m_c.txtIPClient->prependText(QLatin1StringView(m_winsock.GetBytes()));
+    m_controls.txtIPClient->prependText(QLatin1StringView(m_winsock.GetBytes()));
     log(lang::kLogDataReceived);
     showConnected();
 }

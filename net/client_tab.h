@@ -69,7 +69,8 @@ private:
     void showFailed(const QString& reason);
     void log(lang::TextName name);
 
-    ClientControls m_c;
+    // The tab's controls; the window owns them.
+    ClientControls m_controls;
     Socket& m_winsock;
     const lang::Language& m_language;
     forms::AppServices m_services;

@@ -11,7 +11,7 @@ namespace qv::net {
 ServerTab::ServerTab(const ServerControls& controls, SocketArray& sockets,
                      const lang::Language& language, const forms::AppServices& services,
                      QWidget& window, qint16 maxConnections)
-    : m_c(controls), m_sockets(sockets), m_language(language), m_services(services),
+    : m_controls(controls), m_sockets(sockets), m_language(language), m_services(services),
       m_window(window), m_maxConnections(maxConnections)
 {
     Q_ASSERT(m_services.clock);
@@ -19,21 +19,21 @@ ServerTab::ServerTab(const ServerControls& controls, SocketArray& sockets,
 
 void ServerTab::log(const QString& body)
 {
-    m_c.txtServerMsg->prependText(logLine(*m_services.clock, body));
+    m_controls.txtServerMsg->prependText(logLine(*m_services.clock, body));
 }
 
 void ServerTab::cmdEscuchar_Click()
 {
-    m_c.txtHost->setText(m_sockets(0).LocalHostName());
-    m_c.txtIPLocal->setText(m_sockets(0).LocalIP());
-    const qint32 asked = wholeTextToInt32(m_c.txtTCPLocal->text());
+    m_controls.txtHost->setText(m_sockets(0).LocalHostName());
+    m_controls.txtIPLocal->setText(m_sockets(0).LocalIP());
+    const qint32 asked = wholeTextToInt32(m_controls.txtTCPLocal->text());
     m_sockets(0).setLocalPort(asked);
     log(lang(lang::kListeningOnPort) + u' ' + QString::number(m_sockets(0).LocalPort()));
     m_sockets(0).Listen();
     // Port 0 lets the system choose a free port: the box shows which one it
     // chose, or no client could find the server.
     if (asked == 0)
-        m_c.txtTCPLocal->setText(QString::number(m_sockets(0).LocalPort()));
+        m_controls.txtTCPLocal->setText(QString::number(m_sockets(0).LocalPort()));
 }
 
 void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)
@@ -49,7 +49,7 @@ void ServerTab::Socket_ConnectionRequest(qint16 index, qint32 requestId)
         return;
     }
     m_socketCount = qint16(m_socketCount + 1);
-    m_c.txtConnections->setText(QString::number(m_socketCount));
+    m_controls.txtConnections->setText(QString::number(m_socketCount));
     const qint16 element = elementFor(m_socketCount);
     m_sockets.Load(element);
     m_sockets(element).setLocalPort(0);
@@ -71,7 +71,7 @@ void ServerTab::Socket_Close(qint16 index)
     m_sockets(index).Close();
     m_sockets.Unload(index);
     m_socketCount = qint16(m_socketCount - 1);
-    m_c.txtConnections->setText(QString::number(m_socketCount));
+    m_controls.txtConnections->setText(QString::number(m_socketCount));
 }
 
 }  // namespace qv::net

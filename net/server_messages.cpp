@@ -15,7 +15,7 @@ namespace qv::net {
 
 QString ServerTab::outgoingText() const
 {
-    return outgoingText(m_c.txtResponse->text());
+    return outgoingText(m_controls.txtResponse->text());
 }
 
 QString ServerTab::outgoingText(const QString& typed) const
@@ -42,7 +42,7 @@ const ServerTab::ArrivalTexts& ServerTab::arrivalTexts() const
 
 qint16 ServerTab::targetElement() const
 {
-    return wholeTextToInt16(m_c.txtSocket->text());
+    return wholeTextToInt16(m_controls.txtSocket->text());
 }
 
 void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
@@ -55,8 +55,8 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     const ArrivalTexts& texts = arrivalTexts();
     m_arrivalTime.set(m_services.clock->timeOfDay());
     const QStringView time = m_arrivalTime;
-    const QString typed = m_c.txtResponse->text();
-    m_c.txtServerMsg->prependLines(
+    const QString typed = m_controls.txtResponse->text();
+    m_controls.txtServerMsg->prependLines(
         {{time, texts.reply, u" ", typed, u" a ", peer, kLogLineEnd},
          {time, texts.received, u" ", data, u" ", texts.from, u" ", peer, kLogLineEnd}});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
@@ -67,8 +67,8 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
 void ServerTab::cmdSrvEnviar_Click()
 {
     sendStep([this] {
-        log(lang(lang::kReplySent) + u' ' + m_c.txtResponse->text() + u' ' + lang(lang::kTo) +
-            u' ' + m_sockets(targetElement()).RemoteHostIP());
+        log(lang(lang::kReplySent) + u' ' + m_controls.txtResponse->text() + u' ' +
+            lang(lang::kTo) + u' ' + m_sockets(targetElement()).RemoteHostIP());
     });
     sendStep([this] { m_sockets(targetElement()).SendData(outgoingText()); });
 }

@@ -82,7 +82,8 @@ private:
     void log(const QString& body);
     QString lang(lang::TextName name) const { return m_language.text(name); }
 
-    ServerControls m_c;
+    // The tab's controls; the window owns them.
+    ServerControls m_controls;
     SocketArray& m_sockets;  // Socket(n)
     const lang::Language& m_language;
     forms::AppServices m_services;

@@ -69,10 +69,10 @@ void SerialTab::capturePass()
         m_received.append(piece);  // to ComBuffer and ComMemory alike
     }
 
-    m_c.lblLeido->setCaption(QString::number(m_received.pendingSize()));
-    m_c.lblLeido->refresh();
-    m_c.lblMemLeido->setCaption(QString::number(m_received.memorySize()));
-    m_c.lblMemLeido->refresh();
+    m_controls.lblLeido->setCaption(QString::number(m_received.pendingSize()));
+    m_controls.lblLeido->refresh();
+    m_controls.lblMemLeido->setCaption(QString::number(m_received.memorySize()));
+    m_controls.lblMemLeido->refresh();
 
     // The pause: the next pass comes after 100 ms, and the window keeps
     // handling events meanwhile.
@@ -82,7 +82,7 @@ void SerialTab::capturePass()
 void SerialTab::CmdLeer_Click()
 {
     // The terminator's code, compared unrounded: a fraction matches nothing.
-    const double terminator = numericValue(m_c.cbTerm->text());
+    const double terminator = numericValue(m_controls.cbTerm->text());
     qsizetype end = -1;
     if (terminator >= 0 && terminator <= 255 && std::floor(terminator) == terminator)
         end = m_received.indexOfPending(char(int(terminator)));
@@ -94,11 +94,11 @@ void SerialTab::CmdLeer_Click()
     } else {
         reply = m_received.takePending(m_received.pendingSize());
     }
-    m_c.lblLeido->setCaption(QString::number(m_received.pendingSize()));
+    m_controls.lblLeido->setCaption(QString::number(m_received.pendingSize()));
 
     reply.replace(QByteArrayView("\0", 1), QByteArrayView("chr(0)"));
-    m_c.Text2->appendText(QLatin1StringView(reply));  // one character a byte
-    m_c.Text2->setSelStart(m_c.Text2->textLength());
+    m_controls.Text2->appendText(QLatin1StringView(reply));  // one character a byte
+    m_controls.Text2->setSelStart(m_controls.Text2->textLength());
 }
 
 }  // namespace qv::serial

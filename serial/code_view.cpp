@@ -11,20 +11,20 @@ void SerialTab::CmdHexa_Click()
     // The text of Text2 is converted a piece at a time into the new text,
     // which then replaces it whole.
     const auto read = [this](qsizetype from, qsizetype count) {
-        return m_c.Text2->textMid(from, count);
+        return m_controls.Text2->textMid(from, count);
     };
     forms::TextStore result;
     const auto write = [&result](QStringView piece) { result.append(piece); };
     if (!m_codeView) {
-        toCodeForm(m_c.Text2->textLength(), read, write);
-        m_c.Text2->setText(std::move(result));
+        toCodeForm(m_controls.Text2->textLength(), read, write);
+        m_controls.Text2->setText(std::move(result));
         m_codeView = -1;
-        m_c.CmdHexa->setCaption(lang(lang::kCodesButton));
+        m_controls.CmdHexa->setCaption(lang(lang::kCodesButton));
     } else {
-        fromCodeForm(m_c.Text2->textLength(), read, write);
-        m_c.Text2->setText(std::move(result));
+        fromCodeForm(m_controls.Text2->textLength(), read, write);
+        m_controls.Text2->setText(std::move(result));
         m_codeView = 0;
-        m_c.CmdHexa->setCaption(lang(lang::kAsciiButton));
+        m_controls.CmdHexa->setCaption(lang(lang::kAsciiButton));
     }
 }
 

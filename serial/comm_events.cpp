@@ -55,7 +55,8 @@ void SerialTab::Comm1_OnComm()
     if (code == ev::kReceive) {
         ComCapt();
     } else if (code == ev::kCts) {
-        m_c.Text7->setText(m_comm.CTSHolding() ? QStringLiteral("True") : QStringLiteral("False"));
+        m_controls.Text7->setText(m_comm.CTSHolding() ? QStringLiteral("True")
+                                                      : QStringLiteral("False"));
     } else if (code == ev::kRing) {
         // A ring changes nothing on the screen.
     } else if (const auto text = logTextFor(code)) {

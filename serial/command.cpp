@@ -9,14 +9,14 @@ namespace qv::serial {
 
 void SerialTab::txtComando_Change()
 {
-    const QString command = trimTrailingBlanks(m_c.txtComando->text()).toString();
-    m_c.CmdEnviar->setCaption(lang(lang::kSendButton) + u' ' +
-                              QString::number(ExpandCodes(command).size()));
+    const QString command = trimTrailingBlanks(m_controls.txtComando->text()).toString();
+    m_controls.CmdEnviar->setCaption(lang(lang::kSendButton) + u' ' +
+                                     QString::number(ExpandCodes(command).size()));
 }
 
 void SerialTab::CmdEnviar_Click()
 {
-    const QString command = trimTrailingBlanks(m_c.txtComando->text()).toString();
+    const QString command = trimTrailingBlanks(m_controls.txtComando->text()).toString();
     m_comm.setOutput(ExpandCodes(command));
 }
 

@@ -15,7 +15,8 @@ constexpr int kCapturePauseMs = 100;
 
 SerialTab::SerialTab(const SerialControls& controls, Comm& comm, const lang::Language& language,
                      const forms::AppServices& services, QWidget& window)
-    : m_c(controls), m_comm(comm), m_language(language), m_services(services), m_window(window)
+    : m_controls(controls), m_comm(comm), m_language(language), m_services(services),
+      m_window(window)
 {
     Q_ASSERT(m_services.clock);
     // A monotonic timer: the pause ends after 100 ms whatever the time of day does.
@@ -27,7 +28,7 @@ SerialTab::SerialTab(const SerialControls& controls, Comm& comm, const lang::Lan
 
 void SerialTab::log(lang::TextName name)
 {
-    m_c.txtMsg->prependText(logLine(*m_services.clock, lang(name)));
+    m_controls.txtMsg->prependText(logLine(*m_services.clock, lang(name)));
 }
 
 void SerialTab::showMessage(lang::TextName name, const QString& detail)

@@ -108,7 +108,8 @@ private:
     void showMessage(lang::TextName name, const QString& detail);
     QString lang(lang::TextName name) const { return m_language.text(name); }
 
-    SerialControls m_c;
+    // The tab's controls; the window owns them.
+    SerialControls m_controls;
     Comm& m_comm;
     const lang::Language& m_language;
     forms::AppServices m_services;
