@@ -240,32 +240,45 @@ function(qv_test_objects_target)
 endfunction()
 
 # A QtTest executable registered with CTest, run on the offscreen platform.
-# qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [ALONE <function> ...])
+# qv_add_test(<name> SOURCES ... LIBS ... [ENV VAR=value ...] [ALONE <function> ...] [MOUNTS <function> ...])
 # ALONE: these test functions run as CTest tests of their own (<name>.<function>),
 # beside the rest, which <name> runs: every other function of its first source's
 # `private slots:`.
 function(qv_add_test name)
-  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
+  cmake_parse_arguments(QV "" "" "SOURCES;LIBS;ENV;ALONE;MOUNTS" ${ARGN})
   qv_test_target(${name} EXECUTABLE ${QV_SOURCES})
   # Widgets and Network too, so that every test program shares one
   # precompiled header (QvPrecompiled.cmake).
   target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets Qt6::Network ${QV_LIBS})
   set(rest "")
-  if(QV_ALONE)
+  if(QV_ALONE OR QV_MOUNTS)
     list(GET QV_SOURCES 0 source)
     qv_test_functions(functions ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-    foreach(function IN LISTS QV_ALONE)
+    foreach(function IN LISTS QV_ALONE QV_MOUNTS)
       if(NOT function IN_LIST functions)
         message(FATAL_ERROR "${name}: no test function ${function} in ${source}")
       endif()
     endforeach()
     set(rest ${functions})
-    list(REMOVE_ITEM rest ${QV_ALONE})
+    list(REMOVE_ITEM rest ${QV_ALONE} ${QV_MOUNTS})
   endif()
   set(tests ${name})
   add_test(NAME ${name} COMMAND ${name} ${rest})
   foreach(function IN LISTS QV_ALONE)
     add_test(NAME ${name}.${function} COMMAND ${name} ${function})
+    list(APPEND tests ${name}.${function})
+  endforeach()
+  # MOUNTS: functions that run alone in a mount namespace of their own where
+  # one can be had (tests/support/private_mounts.sh), to mount folders
+  # read-only for themselves.
+  foreach(function IN LISTS QV_MOUNTS)
+    if(CMAKE_CROSSCOMPILING)
+      add_test(NAME ${name}.${function} COMMAND ${name} ${function})
+    else()
+      add_test(NAME ${name}.${function}
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/private_mounts.sh
+                $<TARGET_FILE:${name}> ${function})
+    endif()
     list(APPEND tests ${name}.${function})
   endforeach()
   set_tests_properties(${tests} PROPERTIES

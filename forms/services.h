@@ -37,4 +37,11 @@ public:
 // The program's folder followed by a file name, with the platform's separator.
 QString inProgramFolder(const QString& programFolder, const QString& relativePath);
 
+// Where a file the user saves goes by default: in the program's folder where
+// the user can write there (a portable copy, a build, a per-user install),
+// else in the user's documents folder (an installed copy in a system folder,
+// where saving into the program's folder fails for every user). The home
+// folder stands in for a documents folder that does not exist.
+QString userFileDefault(const QString& programFolder, const QString& fileName);
+
 }  // namespace qv::forms

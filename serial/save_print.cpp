@@ -12,7 +12,7 @@ void SerialTab::CmdGuardar_Click()
 {
     const std::optional<QString> answer =
         m_services.dialogs->inputBox(lang(lang::kSavePrompt), QString(),
-                                     forms::inProgramFolder(m_services.programFolder,
+                                     forms::userFileDefault(m_services.programFolder,
                                                             QStringLiteral("RS232.DAT")));
     if (!answer || answer->isEmpty())
         return;

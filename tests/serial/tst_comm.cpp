@@ -6,6 +6,7 @@
 #include "serial/port/port_names.h"
 #include "tests/support/checks.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/scripted_serial.h"
 #include "tests/support/system.h"
 
@@ -290,6 +291,20 @@ void TestComm::deviceForPort()
 
     QVERIFY(qv::test::linkPort(folder.path(), 5, QStringLiteral("/dev/qv-unplugged")));
     QCOMPARE(serial::deviceForPort(folder.path(), 5), QStringLiteral("/dev/qv-unplugged"));
+
+    // The user's own links, in their configuration folder, come first; the
+    // program folder's serve the ports they leave out.
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    qv::test::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", config.path());
+    const QString userFolder = config.filePath(QStringLiteral("quorvane"));
+    QVERIFY(qv::test::linkPort(userFolder, 5, pty.slaveName()));
+    QVERIFY(qv::test::linkPort(userFolder, 6, QStringLiteral("/dev/qv-users-own")));
+    QCOMPARE(serial::deviceForPort(folder.path(), 5), device);
+    QCOMPARE(serial::deviceForPort(folder.path(), 6), QStringLiteral("/dev/qv-users-own"));
+    QCOMPARE(serial::deviceForPort(folder.path(), 3), device);
+    QCOMPARE(serial::deviceForPort(folder.path(), 4), QStringLiteral("/dev/ttyS3"));
 
     // The component reaches the linked device by its port number.
     Comm comm(makeDeviceBackend(),

@@ -5,6 +5,7 @@
 #include "serial/port/os_port.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/scripted_serial.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,7 +37,9 @@ struct Terminal : test::ProgramFolder {
     std::unique_ptr<RS232> window;
     int port = 1;  // the port number that reaches the pty
 
-    enum class Device { Pty, Scripted };
+    // UserLinkedPty: the pty linked in the user's configuration folder
+    // rather than in the program's.
+    enum class Device { Pty, UserLinkedPty, Scripted };
 
     explicit Terminal(Device device = Device::Pty)
     {
@@ -44,6 +48,11 @@ struct Terminal : test::ProgramFolder {
             auto scripted = std::make_unique<test::ScriptedSerial>();
             fake = scripted.get();
             backend = std::move(scripted);
+        } else if (device == Device::UserLinkedPty) {
+            port = test::attachAsPort(QStandardPaths::writableLocation(
+                                          QStandardPaths::GenericConfigLocation) +
+                                          QStringLiteral("/quorvane"),
+                                      pty);
         } else {
             port = test::attachAsPort(dir.path(), pty);
         }
@@ -130,6 +139,7 @@ private slots:
     void save_data();
     void save();
     void saveFailureChangesNothing();
+    void readOnlyProgramFolder();
     void windowAnswersDuringAStream();
     void burstAbove32767BytesIsTakenWhole();
     void lostDeviceGivesOneReadError();
@@ -678,6 +688,41 @@ void SerialTabTest::save()
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(t.dir.filePath(QStringLiteral("RS232.DAT"))));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// An installed copy that its user cannot write to: the port comes through the
+// user's own link, and the capture goes to their documents folder by default.
+void SerialTabTest::readOnlyProgramFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    test::ScopedEnvironment environment;
+    environment.set("HOME", home.path());
+    environment.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+    Terminal t(Terminal::Device::UserLinkedPty);
+    RS232& w = *t.window;
+    const serial::SerialControls& ser = w.serialControls();
+    // A link of the program folder's own to another device loses to the user's.
+    if (serial::portsMayBeLinked())
+        QVERIFY(test::linkPort(t.dir.path(), t.port, QStringLiteral("/dev/qv-not-this-one")));
+    const test::ReadOnlyFolder readOnly(t.dir.path());
+    if (!readOnly.isReadOnly())
+        QSKIP("no folder can be made read-only for this process here");
+
+    QVERIFY(t.open());
+    QVERIFY(t.receive("reading\r\n"));
+    const QString expected = QDir::toNativeSeparators(documents + QStringLiteral("/RS232.DAT"));
+    t.dialogs.inputAnswers.push_back(expected);  // the user takes the default
+    Terminal::press(ser.CmdGuardar);
+    QCOMPARE(t.dialogs.inputCalls.size(), 1);
+    QCOMPARE(t.dialogs.inputCalls[0].defaultText, expected);
+    QVERIFY(t.dialogs.msgCalls.isEmpty());
+    QFile file(expected);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("reading\r\n\r\n"));
 }
 
 void SerialTabTest::saveFailureChangesNothing()
