@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build needs, only those missing.
-# Usage: scripts/deps.sh [run|test|windows]
+# Usage: scripts/deps.sh [run|test|windows|release]
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
@@ -15,6 +15,13 @@ fi
 if [ "${1:-run}" = windows ]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
              xz-utils dpkg-dev)
+fi
+
+# The release files and their checks: the MSI maker, the Debian packaging
+# tools and validators, and Wine with Xvfb to try the Windows files.
+if [ "${1:-run}" = release ]; then
+  packages+=(wixl lintian dpkg-dev desktop-file-utils appstream mingw-w64 wine64 xvfb xauth
+             x11-utils xdotool)
 fi
 
 missing=()

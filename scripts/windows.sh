@@ -186,7 +186,7 @@ step "cross-build"
 
 # The portable folder: the program, its language file, the DLLs it loads and
 # the plugins Qt needs, found by following every DLL's imports.
-version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(bash scripts/version.sh)
 name=quorvane-$version-windows-x64
 dist=$build/$name
 rm -rf "$dist" "$build/$name.zip"
