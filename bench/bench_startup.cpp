@@ -1,8 +1,10 @@
-// Process start to the first frame on screen: the shipped program against a
+// Process start to the first frame on screen: the shipped program against its
+// window as Designer's generated code would build it (the same controls,
+// geometry and fonts, designer_window.cpp), the fairest baseline, and a
 // plain Qt window with three tabs, measured the same way in the same run.
 //
 // The bench starts a private Xvfb (it picks a free display itself), then
-// starts the two programs by turns, each as a fresh process, and watches the
+// starts the three programs by turns, each as a fresh process, and watches the
 // X server: every window a program creates on the root gets a damage
 // monitor, and the first drawing into one of them is the first frame. The
 // program is then ended and the other one started. Nothing inside either
@@ -225,11 +227,13 @@ int main(int argc, char* argv[])
     std::printf("process start to first frame on screen (Xvfb %s), %d samples a program, %d "
                 "rounds\n",
                 xvfb.display.c_str(), samples, rounds);
-    std::vector<double> ratios;
+    // The program's median against each baseline's, round by round.
+    std::vector<double> ratios[2];
     for (int round = 0; round < rounds; ++round) {
-        Contender contenders[] = {{"plain Qt", {QV_PLAIN_WINDOW}, {}},
+        Contender contenders[] = {{"Designer", {QV_DESIGNER_WINDOW}, {}},
+                                  {"plain Qt", {QV_PLAIN_WINDOW}, {}},
                                   {"program", {QV_PROGRAM}, {}}};
-        // A warm-up start of each, so that both find their files in the cache.
+        // A warm-up start of each, so that all find their files in the cache.
         for (Contender& c : contenders)
             watch.timeToFirstFrame(c.args, env);
         for (int i = 0; i < samples; ++i) {
@@ -245,11 +249,15 @@ int main(int argc, char* argv[])
             std::printf("  %-9s p10 %6.1f  p50 %6.1f  p90 %6.1f  p99 %6.1f  max %6.1f ms\n", c.name,
                         percentile(c.ms, 0.10), percentile(c.ms, 0.50), percentile(c.ms, 0.90),
                         percentile(c.ms, 0.99), percentile(c.ms, 1.0));
-        const double ratio = percentile(contenders[1].ms, 0.5) / percentile(contenders[0].ms, 0.5);
-        std::printf("  median ratio program / plain Qt: %.3f\n", ratio);
-        ratios.push_back(ratio);
+        for (int b = 0; b < 2; ++b) {
+            const double ratio =
+                percentile(contenders[2].ms, 0.5) / percentile(contenders[b].ms, 0.5);
+            std::printf("  median ratio program / %s: %.3f\n", contenders[b].name, ratio);
+            ratios[b].push_back(ratio);
+        }
     }
-    std::printf("median of the rounds' ratios: %.3f\n", percentile(ratios, 0.5));
+    std::printf("median of the rounds' ratios: program / Designer %.3f, program / plain Qt %.3f\n",
+                percentile(ratios[0], 0.5), percentile(ratios[1], 0.5));
     rmdir(runtimeDir);
     return 0;
 }
