@@ -12,7 +12,9 @@ version=$2
 out=$(cd "$3" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-stage=$work/quorvane
+# The package's tree lies where dpkg-shlibdeps looks for it, in a source
+# tree's debian/<package>/.
+stage=$work/src/debian/quorvane
 
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 program=$stage/usr/lib/quorvane/quorvane
@@ -26,15 +28,15 @@ date=$(git -C "$root" log -1 --format=%cD 2>/dev/null || date -R)
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$root/packaging/debian/changelog.in" |
   gzip -9n >"$doc/changelog.gz"
 
-# dpkg-shlibdeps reads the package's name from a source tree's control file.
-mkdir -p "$work/src/debian"
+# dpkg-shlibdeps reads the package's name from the source tree's control file,
+# and finds the package's tree by its DEBIAN folder.
+mkdir -p "$stage/DEBIAN"
 printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: amd64\n' >"$work/src/debian/control"
-depends=$(cd "$work/src" && dpkg-shlibdeps -O "$program" | sed -n 's/^shlibs:Depends=//p')
+depends=$(cd "$work/src" && dpkg-shlibdeps -O debian/quorvane/usr/lib/quorvane/quorvane | sed -n 's/^shlibs:Depends=//p')
 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$program"
-mkdir -p "$stage/DEBIAN"
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
   "$root/packaging/debian/control.in" >"$stage/DEBIAN/control"
