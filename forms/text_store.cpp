@@ -15,36 +15,6 @@ namespace qv::forms {
 
 namespace {
 
-// Index of the first element >= v (elements increasing).
-template <typename A>
-qsizetype lowerBound(const A& a, qint64 v)
-{
-    qsizetype lo = 0, hi = a.size();
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (a[mid] < v)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-// Index of the first element > v.
-template <typename A>
-qsizetype upperBound(const A& a, qint64 v)
-{
-    qsizetype lo = 0, hi = a.size();
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (a[mid] <= v)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 bool allLatin1(const char16_t* p, qsizetype n)
 {
     qsizetype i = 0;
@@ -149,53 +119,55 @@ qsizetype nextBreak(const Char* p, qsizetype i, qsizetype n)
 
 // ---------------------------------------------------------------- chunks
 
-void CharChunks::resize(Chunk& c, qsizetype cap, bool wide) const
+void CharChunks::resizeLast(qsizetype cap, bool wide)
 {
-    std::unique_ptr<char16_t[]> data(new char16_t[std::size_t(wide ? cap : (cap + 1) / 2)]);
+    Page& c = m_pages.back();
     // The elements keep their places counted from the end they grow from.
     const qsizetype from = m_down ? c.cap - c.size : 0;
     const qsizetype to = m_down ? cap - c.size : 0;
-    if (wide && !c.wide) {
-        const uchar* in = c.latin1() + from;
-        char16_t* out = data.get() + to;
-        for (qsizetype i = 0; i < c.size; ++i)
-            out[i] = in[i];
-    } else if (c.size > 0) {
-        const std::size_t width = wide ? 2 : 1;
-        std::memcpy(reinterpret_cast<char*>(data.get()) + std::size_t(to) * width,
-                    reinterpret_cast<const char*>(c.data.get()) + std::size_t(from) * width,
-                    std::size_t(c.size) * width);
-    }
-    c.data = std::move(data);
+    const bool widen = wide && !c.wide;
+    const std::size_t width = c.wide ? 2 : 1;
+    m_pages.reallocLast(std::size_t(cap) * (wide ? 2 : 1), [&](std::byte* old, std::byte* fresh) {
+        if (widen) {
+            const uchar* in = reinterpret_cast<const uchar*>(old) + from;
+            char16_t* out = reinterpret_cast<char16_t*>(fresh) + to;
+            for (qsizetype i = 0; i < c.size; ++i)
+                out[i] = in[i];
+        } else if (c.size > 0) {
+            std::memcpy(fresh + std::size_t(to) * width, old + std::size_t(from) * width,
+                        std::size_t(c.size) * width);
+        }
+    });
     c.cap = cap;
     c.wide = wide;
 }
 
-CharChunks::Chunk& CharChunks::room()
+Page& CharChunks::room()
 {
-    if (m_chunks.empty() || m_chunks.back().size == kChunk) {
-        m_chunks.emplace_back();
-        resize(m_chunks.back(), m_chunks.size() == 1 ? 64 : kChunk, false);
-    } else if (m_chunks.back().size == m_chunks.back().cap) {
-        Chunk& c = m_chunks.back();  // only the first chunk is ever short
-        resize(c, std::min(c.cap * 2, kChunk), c.wide);
+    if (m_pages.empty() || m_pages.back().size == kChunk) {
+        const qsizetype cap = m_pages.empty() ? 64 : kChunk;
+        m_pages.add(std::size_t(cap)).cap = cap;
+    } else if (m_pages.back().size == m_pages.back().cap) {
+        const Page& c = m_pages.back();  // only the first chunk is ever short
+        resizeLast(std::min(c.cap * 2, kChunk), c.wide);
     }
-    return m_chunks.back();
+    return m_pages.back();
 }
 
 template <typename Char>
-void CharChunks::put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool reversed) const
+void CharChunks::put(qsizetype at, const Char* p, qsizetype k, bool reversed)
 {
+    const Page& c = m_pages.back();
     if (!c.wide && !allLatin1(p, k))
-        resize(c, c.cap, true);
+        resizeLast(c.cap, true);
     if (c.wide) {
         if (reversed)
-            std::reverse_copy(p, p + k, c.utf16() + at);
+            std::reverse_copy(p, p + k, lastUtf16() + at);
         else
-            std::copy(p, p + k, c.utf16() + at);
+            std::copy(p, p + k, lastUtf16() + at);
         return;
     }
-    uchar* w = c.latin1() + at;
+    uchar* w = lastLatin1() + at;
     if (reversed) {
         for (qsizetype i = 0; i < k; ++i)
             w[i] = uchar(p[k - 1 - i]);
@@ -294,18 +266,18 @@ bool beyondLatin1(quint64 any)
 CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
 {
     Q_ASSERT(m_down);
-    if (m_chunks.empty() || m_chunks.back().size == kChunk)
+    if (m_pages.empty() || m_pages.back().size == kChunk)
         room();
-    Chunk& c = m_chunks.back();
+    Page& c = m_pages.back();
     // Only the first chunk is ever short: it grows till the parts fit.
     while (c.cap - c.size < n && c.cap < kChunk)
-        resize(c, std::min(c.cap * 2, kChunk), c.wide);
+        resizeLast(std::min(c.cap * 2, kChunk), c.wide);
     if (c.cap - c.size < n)
         return {};
     const qsizetype at = c.cap - c.size - n;
     Written written;
     if (!c.wide) {
-        uchar* w = c.latin1() + at;
+        uchar* w = lastLatin1() + at;
         quint64 any = 0;
         for (const auto& group : parts) {
             for (QStringView part : group) {
@@ -314,10 +286,10 @@ CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
             }
         }
         if (beyondLatin1(any))
-            resize(c, c.cap, true);
+            resizeLast(c.cap, true);
     }
     if (c.wide) {
-        char16_t* w = c.utf16() + at;
+        char16_t* w = lastUtf16() + at;
         for (const auto& group : parts)
             for (QStringView part : group)
                 w = std::copy_n(part.utf16(), part.size(), w);
@@ -325,7 +297,7 @@ CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
     c.size += n;
     m_size += n;
     written.wide = c.wide;
-    written.at = c.wide ? static_cast<const void*>(c.utf16() + at) : c.latin1() + at;
+    written.at = c.wide ? static_cast<const void*>(lastUtf16() + at) : lastLatin1() + at;
     return written;
 }
 
@@ -333,10 +305,10 @@ template <typename Char>
 void CharChunks::append(const Char* p, qsizetype n)
 {
     while (n > 0) {
-        Chunk& c = room();
+        Page& c = room();
         const qsizetype k = std::min(n, c.cap - c.size);
         // Growing downward the k elements lie in memory last one first.
-        put(c, m_down ? c.cap - c.size - k : c.size, p, k, m_down);
+        put(m_down ? c.cap - c.size - k : c.size, p, k, m_down);
         c.size += k;
         m_size += k;
         p += k;
@@ -348,10 +320,10 @@ template <typename Char>
 void CharChunks::appendReversed(const Char* p, qsizetype n)
 {
     while (n > 0) {
-        Chunk& c = room();
+        Page& c = room();
         const qsizetype k = std::min(n, c.cap - c.size);
         const Char* from = p + n - k;  // these k go in, last one first
-        put(c, m_down ? c.cap - c.size - k : c.size, from, k, !m_down);
+        put(m_down ? c.cap - c.size - k : c.size, from, k, !m_down);
         c.size += k;
         m_size += k;
         n -= k;
@@ -365,17 +337,8 @@ template void CharChunks::appendReversed(const uchar*, qsizetype);
 
 void CharChunks::clear()
 {
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
+    m_pages.clear();
     m_size = 0;
-}
-
-std::size_t CharChunks::bytes() const
-{
-    std::size_t b = m_chunks.capacity() * sizeof(Chunk);
-    for (const Chunk& c : m_chunks)
-        b += c.capBytes();
-    return b;
 }
 
 // ---------------------------------------------------------------- text
@@ -432,11 +395,11 @@ qsizetype TextStore::lineOf(qsizetype pos) const
     if (pos >= f)
         line += nf;
     else
-        line += nf - lowerBound(m_frontStarts, f - pos);
+        line += nf - m_frontStarts.lowerBound(f - pos);
     if (pos >= f && seamStartsLine())
         ++line;
     if (pos > f)
-        line += upperBound(m_backStarts, pos - f);
+        line += m_backStarts.upperBound(pos - f);
     return line;
 }
 
@@ -558,7 +521,7 @@ qsizetype TextStore::appendChars(const Char* p, qsizetype m)
         if (c == u'\n' && prev == u'\r') {
             // The CR before already ended a line; with this LF the break ends one later.
             if (pos - 1 >= m_frontLen)
-                m_backStarts.back() += 1;
+                m_backStarts.addToBack(1);
             else
                 m_backStarts.push_back(1);
         } else {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/pages.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -13,7 +16,10 @@ namespace qv::forms {
 
 // Grow-only array kept in fixed-size chunks: adding never moves the elements
 // already stored and never copies a big block. Only the first chunk grows by
-// doubling (up to one chunk), so small boxes stay small.
+// doubling (up to one chunk), so small boxes stay small. The chunks are pages
+// (common/pages.h): full ones may be moved out to the spill file and are read
+// back when used. The first element of each chunk stays in memory, so that a
+// search of an increasing array reads one chunk.
 template <typename T, int ChunkBits>
 class ChunkedArray {
 public:
@@ -22,70 +28,96 @@ public:
     qsizetype size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    const T& operator[](qsizetype i) const
+    const T& operator[](qsizetype i) const { return chunk(i >> ChunkBits)[i & (kChunk - 1)]; }
+    const T& back() const { return last()[m_pages.back().size - 1]; }
+    // Adds d to the last element.
+    void addToBack(T d)
     {
-        return m_chunks[i >> ChunkBits].data[i & (kChunk - 1)];
+        Page& c = m_pages.back();
+        last()[c.size - 1] += d;
+        if (c.size == 1)
+            m_firsts.back() += d;
     }
-    T& operator[](qsizetype i) { return m_chunks[i >> ChunkBits].data[i & (kChunk - 1)]; }
-    T& back() { return (*this)[m_size - 1]; }
 
     void push_back(T v)
     {
-        if (m_chunks.empty() || m_chunks.back().size == m_chunks.back().cap)
+        if (m_pages.empty() || m_pages.back().size == m_pages.back().cap)
             grow();
-        Chunk& c = m_chunks.back();
-        c.data[c.size++] = v;
+        Page& c = m_pages.back();
+        if (c.size == 0)
+            m_firsts.push_back(v);
+        last()[c.size++] = v;
         ++m_size;
+    }
+
+    // Of an increasing array: the index of the first element >= v, and of
+    // the first element > v.
+    qsizetype lowerBound(T v) const
+    {
+        return search(v, [](T a, T b) { return a < b; });
+    }
+    qsizetype upperBound(T v) const
+    {
+        return search(v, [](T a, T b) { return a <= b; });
     }
 
     void clear()
     {
-        m_chunks.clear();
-        m_chunks.shrink_to_fit();
+        m_pages.clear();
+        m_firsts.clear();
+        m_firsts.shrink_to_fit();
         m_size = 0;
     }
 
-    std::size_t bytes() const
-    {
-        std::size_t b = m_chunks.capacity() * sizeof(Chunk);
-        for (const Chunk& c : m_chunks)
-            b += std::size_t(c.cap) * sizeof(T);
-        return b;
-    }
+    std::size_t bytes() const { return m_pages.bytes() + m_firsts.capacity() * sizeof(T); }
 
 private:
-    struct Chunk {
-        std::unique_ptr<T[]> data;
-        qsizetype size = 0;
-        qsizetype cap = 0;
-    };
+    const T* chunk(qsizetype c) const { return reinterpret_cast<const T*>(m_pages.memory(c)); }
+    T* last() const { return reinterpret_cast<T*>(m_pages.lastMemory()); }
+
+    // The first index whose element is not before(element, v).
+    template <typename Before>
+    qsizetype search(T v, Before before) const
+    {
+        // The last chunk whose first element is before v holds the answer,
+        // or the answer is the start of the chunk after it.
+        const auto c = std::partition_point(m_firsts.begin(), m_firsts.end(),
+                                            [&](T first) { return before(first, v); }) -
+                       m_firsts.begin() - 1;
+        if (c < 0)
+            return 0;
+        const T* data = chunk(c);
+        const T* end = data + m_pages[c].size;
+        return c * kChunk +
+               (std::partition_point(data, end, [&](T e) { return before(e, v); }) - data);
+    }
 
     // Makes room for at least one more element.
     void grow()
     {
-        if (m_chunks.empty() || m_chunks.back().size == kChunk) {
-            Chunk c;
-            c.cap = m_chunks.empty() ? std::min<qsizetype>(64, kChunk) : kChunk;
-            c.data.reset(new T[std::size_t(c.cap)]);
-            m_chunks.push_back(std::move(c));
-        } else if (m_chunks.back().size == m_chunks.back().cap) {
-            Chunk& c = m_chunks.back();  // only the first chunk is ever short
+        if (m_pages.empty() || m_pages.back().size == kChunk) {
+            const qsizetype cap = m_pages.empty() ? std::min<qsizetype>(64, kChunk) : kChunk;
+            m_pages.add(std::size_t(cap) * sizeof(T)).cap = cap;
+        } else {
+            Page& c = m_pages.back();  // only the first chunk is ever short
             const qsizetype cap = std::min(c.cap * 2, kChunk);
-            std::unique_ptr<T[]> bigger(new T[std::size_t(cap)]);
-            std::copy(c.data.get(), c.data.get() + c.size, bigger.get());
-            c.data = std::move(bigger);
+            m_pages.reallocLast(std::size_t(cap) * sizeof(T), [&](std::byte* from, std::byte* to) {
+                std::memcpy(to, from, std::size_t(c.size) * sizeof(T));
+            });
             c.cap = cap;
         }
     }
 
-    std::vector<Chunk> m_chunks;
+    Pages m_pages{sizeof(T) == 8 ? Pages::kAscending64 : Pages::kBytes};
+    std::vector<T> m_firsts;
     qsizetype m_size = 0;
 };
 
 // Characters kept in chunks of 64 Ki: a chunk whose characters are all below
 // 256 keeps one byte a character, a chunk with any other character keeps
 // UTF-16 (it is widened in place when the first such character comes). What
-// goes in comes out unchanged.
+// goes in comes out unchanged. The chunks are pages (common/pages.h): full
+// ones may be moved out to the spill file and are read back when used.
 //
 // An array that grows downward fills each chunk from its end towards its
 // start: element i of a chunk sits at cap - 1 - i. Appending a piece reversed
@@ -103,9 +135,11 @@ public:
 
     char16_t operator[](qsizetype i) const
     {
-        const Chunk& c = m_chunks[std::size_t(i >> kChunkBits)];
+        const qsizetype ci = i >> kChunkBits;
+        const Page& c = m_pages[ci];
         const qsizetype k = offset(c, i & (kChunk - 1));
-        return c.wide ? c.utf16()[k] : char16_t(c.latin1()[k]);
+        const std::byte* m = m_pages.memory(ci);
+        return c.wide ? reinterpret_cast<const char16_t*>(m)[k] : char16_t(uchar(m[k]));
     }
 
     // Char is char16_t (UTF-16) or uchar (Latin-1).
@@ -135,55 +169,48 @@ public:
     template <typename Latin1, typename Utf16>
     void forEachSpan(qsizetype from, qsizetype count, Latin1&& latin1, Utf16&& utf16) const
     {
-        const auto span = [&](const Chunk& c, qsizetype at, qsizetype n) {
-            if (c.wide)
-                utf16(c.utf16() + at, n);
+        const auto span = [&](qsizetype ci, qsizetype at, qsizetype n) {
+            const std::byte* m = m_pages.memory(ci);
+            if (m_pages[ci].wide)
+                utf16(reinterpret_cast<const char16_t*>(m) + at, n);
             else
-                latin1(c.latin1() + at, n);
+                latin1(reinterpret_cast<const uchar*>(m) + at, n);
         };
         if (m_down) {
             for (qsizetype end = from + count; end > from;) {
-                const Chunk& c = m_chunks[std::size_t((end - 1) >> kChunkBits)];
+                const qsizetype ci = (end - 1) >> kChunkBits;
                 const qsizetype base = (end - 1) & ~(kChunk - 1);
                 const qsizetype start = std::max(from, base);
-                span(c, offset(c, end - 1 - base), end - start);
+                span(ci, offset(m_pages[ci], end - 1 - base), end - start);
                 end = start;
             }
             return;
         }
         while (count > 0) {
-            const Chunk& c = m_chunks[std::size_t(from >> kChunkBits)];
+            const qsizetype ci = from >> kChunkBits;
             const qsizetype off = from & (kChunk - 1);
-            const qsizetype n = std::min(count, c.size - off);
-            span(c, off, n);
+            const qsizetype n = std::min(count, m_pages[ci].size - off);
+            span(ci, off, n);
             from += n;
             count -= n;
         }
     }
 
-    std::size_t bytes() const;
+    std::size_t bytes() const { return m_pages.bytes(); }
 
 private:
-    struct Chunk {
-        std::unique_ptr<char16_t[]> data;  // 2 * cap bytes; read as bytes while narrow
-        qsizetype size = 0;
-        qsizetype cap = 0;
-        bool wide = false;
-        uchar* latin1() const { return reinterpret_cast<uchar*>(data.get()); }
-        char16_t* utf16() const { return data.get(); }
-        std::size_t capBytes() const { return std::size_t(cap) * (wide ? 2 : 1); }
-    };
-
     // Where element k of chunk c sits in its memory.
-    qsizetype offset(const Chunk& c, qsizetype k) const { return m_down ? c.cap - 1 - k : k; }
-    // The chunk the next characters go to, with room for at least one.
-    Chunk& room();
-    void resize(Chunk& c, qsizetype cap, bool wide) const;
-    // Puts p[0..k) at the chunk's memory from `at`, last one first if `reversed`.
+    qsizetype offset(const Page& c, qsizetype k) const { return m_down ? c.cap - 1 - k : k; }
+    uchar* lastLatin1() const { return reinterpret_cast<uchar*>(m_pages.lastMemory()); }
+    char16_t* lastUtf16() const { return reinterpret_cast<char16_t*>(m_pages.lastMemory()); }
+    // The chunk the next characters go to, the last one, with room for at least one.
+    Page& room();
+    void resizeLast(qsizetype cap, bool wide);
+    // Puts p[0..k) into the last chunk's memory from `at`, last one first if `reversed`.
     template <typename Char>
-    void put(Chunk& c, qsizetype at, const Char* p, qsizetype k, bool reversed) const;
+    void put(qsizetype at, const Char* p, qsizetype k, bool reversed);
 
-    std::vector<Chunk> m_chunks;
+    Pages m_pages;
     qsizetype m_size = 0;
     bool m_down = false;
 };

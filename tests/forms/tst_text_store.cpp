@@ -1,3 +1,4 @@
+#include "common/pages.h"
 #include "forms/text_store.h"
 
 #include <QRegularExpression>
@@ -5,6 +6,7 @@
 
 #include <random>
 
+using qv::PageBudget;
 using qv::forms::CharChunks;
 using qv::forms::TextStore;
 
@@ -27,6 +29,26 @@ qsizetype prependInParts(TextStore& store, QStringView piece)
     return store.prepend({{piece.left(a), QStringView()}, {piece.mid(a, b - a), piece.mid(b)}});
 }
 
+// The whole program's page budget set to nothing for a test: every full page
+// goes out to the spill file as soon as it can, and is read back when used.
+struct NoBudget {
+    NoBudget() { PageBudget::instance().setLimit(0); }
+    ~NoBudget() { PageBudget::instance().setLimit(PageBudget::kDefaultLimit); }
+};
+
+// The line starts of a plain text.
+std::vector<qsizetype> lineStartsOf(const QString& text)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        if (text[i] == u'\r' || text[i] == u'\n')
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
 }  // namespace
 
 class TstTextStore : public QObject {
@@ -38,6 +60,13 @@ private slots:
     void findsEveryLineBreak_data();
     void findsEveryLineBreak();
     void characterAbove255AnywhereInAPieceInFront();
+    void keepsTextExactlyWhenSpilled_data() { keepsTextExactly_data(); }
+    void keepsTextExactlyWhenSpilled();
+    void readsAnyPartWhileItGrowsSpilled();
+    void spillsWithinTheBudget();
+
+private:
+    void checkKeepsTextExactly();
 };
 
 // Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
@@ -98,6 +127,18 @@ void TstTextStore::keepsTextExactly_data()
 // clang-format on
 
 void TstTextStore::keepsTextExactly()
+{
+    checkKeepsTextExactly();
+}
+
+void TstTextStore::keepsTextExactlyWhenSpilled()
+{
+    const NoBudget spilling;
+    checkKeepsTextExactly();
+    QVERIFY(PageBudget::instance().resident() <= 8 * std::size_t(CharChunks::kChunk));
+}
+
+void TstTextStore::checkKeepsTextExactly()
 {
     QFETCH(QStringList, steps);
     QFETCH(double, maxBytesPerChar);
@@ -221,6 +262,95 @@ void TstTextStore::characterAbove255AnywhereInAPieceInFront()
             }
         }
     }
+}
+
+// Every full page out in the spill file: a text that grows at both ends, in
+// pieces of every kind, wide characters among them, and lines enough that
+// their starts fill several pages too; any range, any line start and end,
+// and the line of any position read back while it grows, against the plain
+// text.
+void TstTextStore::readsAnyPartWhileItGrowsSpilled()
+{
+    const NoBudget spilling;
+    std::mt19937 random(7);
+    TextStore store;
+    QString expected;
+    const auto pick = [&](qsizetype n) {
+        return qsizetype(random() % quint64(std::max<qsizetype>(1, n)));
+    };
+    for (int step = 0; step < 2400; ++step) {
+        QString piece(pick(700) + 1, Qt::Uninitialized);
+        for (QChar& c : piece) {
+            const unsigned r = random() % 32;
+            c = r < 3                     ? QChar(u'\n')
+                : r == 3                  ? QChar(u'\r')
+                : r == 4 && step % 7 == 0 ? QChar(0x20AC)
+                                          : QChar(u'a' + r);
+        }
+        const QByteArray bytes = piece.toLatin1();
+        switch (step % 5) {
+        case 0:
+            store.prepend(QStringView(piece));
+            break;
+        case 1:
+            prependInParts(store, piece);
+            break;
+        case 2:
+            store.append(QStringView(piece));
+            break;
+        case 3:
+            piece = QString::fromLatin1(bytes);
+            store.prepend(QLatin1StringView(bytes));
+            break;
+        default:
+            piece = QString::fromLatin1(bytes);
+            store.append(QLatin1StringView(bytes));
+            break;
+        }
+        expected = step % 5 == 2 || step % 5 == 4 ? expected + piece : piece + expected;
+        if (step % 200 != 199)
+            continue;
+        QCOMPARE(store.length(), expected.size());
+        const std::vector<qsizetype> starts = lineStartsOf(expected);
+        QCOMPARE(store.lineCount(), qsizetype(starts.size()));
+        for (int k = 0; k < 40; ++k) {
+            const qsizetype from = pick(expected.size());
+            const qsizetype length = pick(3 * CharChunks::kChunk);
+            QVERIFY(store.mid(from, length) == expected.mid(from, length));
+            const qsizetype line = pick(qsizetype(starts.size()));
+            QCOMPARE(store.lineStart(line), starts[std::size_t(line)]);
+            const qsizetype pos = pick(expected.size());
+            const qsizetype of =
+                std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin() - 1;
+            QCOMPARE(store.lineOf(pos), qsizetype(of));
+            QCOMPARE(store.at(pos), expected.at(pos));
+        }
+    }
+    QVERIFY(store.text() == expected);
+    QVERIFY(store.lineCount() > 4 * (1 << 14));  // line starts on several pages
+}
+
+// A big log under a small budget keeps within it, its text on disk
+// compressed to a fraction of its size, and reads back whole.
+void TstTextStore::spillsWithinTheBudget()
+{
+    PageBudget& budget = PageBudget::instance();
+    budget.setLimit(std::size_t(1) << 20);
+    const QString line = QStringLiteral("12:00:01 Received from 127.0.0.1:40000: ping 0001\r\n");
+    TextStore store;
+    for (int i = 0; i < 200000; ++i)
+        store.prepend({{line}});
+    QVERIFY2(budget.resident() <= (std::size_t(1) << 20),
+             QByteArray::number(qulonglong(budget.resident())));
+    QVERIFY(store.bytes() < (std::size_t(2) << 20));
+    const double perByte = double(budget.spilled()) / double(store.length());
+    QVERIFY2(perByte > 0 && perByte <= 0.2, QByteArray::number(perByte));
+    QVERIFY(store.text() == line.repeated(200000));
+    QCOMPARE(store.lineCount(), 200001);
+    budget.setLimit(PageBudget::kDefaultLimit);
+    store.clear();
+    QCOMPARE(budget.spilled(), 0);
+    QVERIFY(!budget.fileOpen());
 }
 
 QTEST_APPLESS_MAIN(TstTextStore)
