@@ -1,6 +1,9 @@
 // The received-data store against two plain byte arrays: the input is a
 // script of appends, Read-like takes and clears, with chunks of a few bytes
 // so that every operation crosses chunk borders; both must always agree.
+// With a memory budget of nothing, every full chunk goes to the spill file
+// and comes back when read.
+#include "common/pages.h"
 #include "serial/port/capture_store.h"
 
 #include <QBuffer>
@@ -15,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    qv::PageBudget::instance().setLimit(0);
     qv::serial::CaptureStore store(1 + data[0] % 16);
     QByteArray memory, pending;
     size_t i = 1;

@@ -10,13 +10,13 @@ namespace qv::serial {
 void CaptureStore::append(QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
-        if (m_chunks.empty() || m_chunks.back().size() == m_chunk) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(m_chunk);
-        }
-        QByteArray& last = m_chunks.back();
-        const qsizetype room = std::min(m_chunk - last.size(), bytes.size());
-        last.append(bytes.first(room));
+        if (m_chunks.empty() || m_chunks.back().size == m_chunk)
+            m_chunks.add(std::size_t(m_chunk)).cap = m_chunk;
+        Page& last = m_chunks.back();
+        const qsizetype room = std::min(m_chunk - last.size, bytes.size());
+        std::memcpy(reinterpret_cast<char*>(m_chunks.lastMemory()) + last.size, bytes.data(),
+                    std::size_t(room));
+        last.size += room;
         bytes = bytes.sliced(room);
         m_size += room;
     }
@@ -33,12 +33,13 @@ qsizetype CaptureStore::indexOfPending(char c) const
 {
     qsizetype at = m_readPos;
     while (at < m_size) {
-        const QByteArray& chunk = m_chunks[size_t(at / m_chunk)];
+        const qsizetype i = at / m_chunk;
         const qsizetype offset = at % m_chunk;
-        const void* hit = std::memchr(chunk.constData() + offset, c, size_t(chunk.size() - offset));
+        const char* from = chunk(i) + offset;
+        const void* hit = std::memchr(from, c, size_t(m_chunks[i].size - offset));
         if (hit)
-            return at + (static_cast<const char*>(hit) - (chunk.constData() + offset)) - m_readPos;
-        at += chunk.size() - offset;
+            return at + (static_cast<const char*>(hit) - from) - m_readPos;
+        at += m_chunks[i].size - offset;
     }
     return -1;
 }
@@ -56,10 +57,10 @@ QByteArray CaptureStore::copy(qsizetype from, qsizetype count) const
     QByteArray out;
     out.reserve(count);
     while (count > 0) {
-        const QByteArray& chunk = m_chunks[size_t(from / m_chunk)];
+        const qsizetype i = from / m_chunk;
         const qsizetype offset = from % m_chunk;
-        const qsizetype n = std::min(chunk.size() - offset, count);
-        out.append(chunk.constData() + offset, n);
+        const qsizetype n = std::min(m_chunks[i].size - offset, count);
+        out.append(chunk(i) + offset, n);
         from += n;
         count -= n;
     }
@@ -68,8 +69,8 @@ QByteArray CaptureStore::copy(qsizetype from, qsizetype count) const
 
 bool CaptureStore::writeMemory(QIODevice& device) const
 {
-    for (const QByteArray& chunk : m_chunks)
-        if (device.write(chunk) != chunk.size())
+    for (qsizetype i = 0; i < m_chunks.size(); ++i)
+        if (device.write(chunk(i), m_chunks[i].size) != m_chunks[i].size)
             return false;
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/pages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-
-#include <vector>
 
 class QIODevice;
 
@@ -14,7 +14,9 @@ namespace qv::serial {
 // not taken yet). Received bytes go to both, so while the port is open the
 // pending buffer is always the tail of the memory; one copy serves both.
 // Bytes are kept in fixed-size chunks, so that growing never copies what is
-// already stored and a long stream costs one byte of memory per byte.
+// already stored and a long stream costs one byte of memory per byte. The
+// chunks are pages (common/pages.h): within the program's memory budget, the
+// ones not used for longest go to the spill file and come back when read.
 class CaptureStore {
 public:
     static constexpr qsizetype kDefaultChunk = qsizetype(1) << 20;
@@ -42,9 +44,13 @@ public:
 
 private:
     QByteArray copy(qsizetype from, qsizetype count) const;
+    const char* chunk(qsizetype i) const
+    {
+        return reinterpret_cast<const char*>(m_chunks.memory(i));
+    }
 
     qsizetype m_chunk;
-    std::vector<QByteArray> m_chunks;  // each full but the last
+    Pages m_chunks;  // each full but the last
     qsizetype m_size = 0;
     qsizetype m_readPos = 0;
 };
