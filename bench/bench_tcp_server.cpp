@@ -27,6 +27,9 @@
 // Run: QT_QPA_PLATFORM=offscreen ./bench_tcp_server [clients,clients,... [seconds [rounds]]]
 //      ./bench_tcp_server --big       4 KiB messages, memory per logged byte
 //      ./bench_tcp_server --million   the rate at the start and at 1M log lines
+//      ./bench_tcp_server --long [seconds]  10 clients for long (600 s): the
+//                     resident memory sampled every second, the spill file,
+//                     and the log's oldest line read back at the end
 // QV_LOADGEN_CPU=n pins the load generator to core n (with taskset).
 // QV_QUIET_CLIENTS=n connects n more clients to each server first, which stay
 // connected and silent while the N busy ones run (raise the open-file limit for
@@ -42,6 +45,7 @@
 #include "bench/measure.h"
 #include "bench/paint_counter.h"
 #include "bench/shown_window.h"
+#include "common/pages.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -514,7 +518,8 @@ Phase plainWindow(int clients, int messageBytes, double seconds)
 }
 
 Phase program(int clients, int messageBytes, double seconds,
-              qint64 maxRoundTrips = fixedRoundTrips())
+              qint64 maxRoundTrips = fixedRoundTrips(),
+              const std::function<void(Program&)>& atEnd = {})
 {
     malloc_trim(0);
     auto p = std::make_unique<Program>();
@@ -550,6 +555,8 @@ Phase program(int clients, int messageBytes, double seconds,
     phase.lateMax = percentile(lateness.lateMs, 1.0);
     phase.ticks = lateness.lateMs.size();
     phase.boxes = int(p->dialogs.msgCalls.size());
+    if (atEnd)
+        atEnd(*p);
     return phase;
 }
 
@@ -654,6 +661,42 @@ int main(int argc, char* argv[])
         std::printf("rate over the first 2 s %.0f rt/s, over the last 2 s (log at ~1M lines) %.0f "
                     "rt/s: end/start %.2f\n",
                     start, end, start > 0 ? end / start : 0);
+        return 0;
+    }
+    if (args.value(0) == QStringLiteral("--long")) {
+        const double seconds = args.value(1, QStringLiteral("600")).toDouble();
+        long peak = 0, first = 0;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const long now = rssBytes();
+            peak = std::max(peak, now);
+            if (first == 0)
+                first = now;
+        });
+        sampler.start(1000);
+        const Phase ph = program(10, 16, seconds, fixedRoundTrips(), [&](Program& p) {
+            forms::TextBox& log = *p.window->serverControls().txtServerMsg;
+            QElapsedTimer read;
+            read.start();
+            const qsizetype length = log.textLength();
+            const QString end = log.textMid(length - 200, 200);
+            const qint64 readUs = read.nsecsElapsed() / 1000;
+            const qsizetype at = end.lastIndexOf(QStringLiteral("Listening on port"));
+            std::printf("log: %lld characters, its end read back in %lld us: \"%s\"\n",
+                        qlonglong(length), qlonglong(readUs),
+                        at < 0 ? "(no Listening line)" : qPrintable(end.mid(at).trimmed()));
+            const PageBudget& budget = PageBudget::instance();
+            std::printf("pages in memory %.1f MB, spilled %.1f MB (%.3f bytes of disk per "
+                        "character of log), spill file %.1f MB\n",
+                        double(budget.resident()) / 1e6, double(budget.spilled()) / 1e6,
+                        double(budget.spilled()) / double(std::max<qsizetype>(1, length)),
+                        double(budget.fileSize()) / 1e6);
+        });
+        sampler.stop();
+        printPhase("program", ph);
+        std::printf("resident memory: %.1f MB after the first second, at most %.1f MB, %.1f MB "
+                    "at the end\n",
+                    double(first) / 1e6, double(peak) / 1e6, double(rssBytes()) / 1e6);
         return 0;
     }
     if (args.value(0) == QStringLiteral("--big")) {
