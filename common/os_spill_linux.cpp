@@ -27,11 +27,14 @@ qintptr openSpill(const QString& folder)
     return fd;
 }
 
-bool writeSpill(qintptr file, qint64 at, const void* data, qint64 size)
+namespace {
+
+// Moves all `size` bytes through pread or pwrite, part by part.
+template <typename Byte, typename Call>
+bool whole(qintptr file, qint64 at, Byte* p, qint64 size, Call call)
 {
-    const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(int(file), p, size_t(size), off_t(at));
+        const ssize_t n = call(int(file), p, size_t(size), off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -43,20 +46,16 @@ bool writeSpill(qintptr file, qint64 at, const void* data, qint64 size)
     return true;
 }
 
+}  // namespace
+
+bool writeSpill(qintptr file, qint64 at, const void* data, qint64 size)
+{
+    return whole(file, at, static_cast<const char*>(data), size, ::pwrite);
+}
+
 bool readSpill(qintptr file, qint64 at, void* data, qint64 size)
 {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(int(file), p, size_t(size), off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        at += n;
-        size -= n;
-    }
-    return true;
+    return whole(file, at, static_cast<char*>(data), size, ::pread);
 }
 
 void closeSpill(qintptr file)

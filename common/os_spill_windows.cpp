@@ -45,14 +45,17 @@ qintptr openSpill(const QString& folder)
     return -1;
 }
 
-bool writeSpill(qintptr file, qint64 offset, const void* data, qint64 size)
+namespace {
+
+// Moves all `size` bytes through ReadFile or WriteFile, part by part.
+template <typename Byte, typename Call>
+bool whole(qintptr file, qint64 offset, Byte* p, qint64 size, Call call)
 {
-    const char* p = static_cast<const char*>(data);
     while (size > 0) {
         OVERLAPPED o = at(offset);
         DWORD done = 0;
         const DWORD n = DWORD(std::min<qint64>(size, 1 << 30));
-        if (!WriteFile(handleOf(file), p, n, &done, &o) || done == 0)
+        if (!call(handleOf(file), p, n, &done, &o) || done == 0)
             return false;
         p += done;
         offset += done;
@@ -61,20 +64,16 @@ bool writeSpill(qintptr file, qint64 offset, const void* data, qint64 size)
     return true;
 }
 
+}  // namespace
+
+bool writeSpill(qintptr file, qint64 offset, const void* data, qint64 size)
+{
+    return whole(file, offset, static_cast<const char*>(data), size, WriteFile);
+}
+
 bool readSpill(qintptr file, qint64 offset, void* data, qint64 size)
 {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        OVERLAPPED o = at(offset);
-        DWORD done = 0;
-        const DWORD n = DWORD(std::min<qint64>(size, 1 << 30));
-        if (!ReadFile(handleOf(file), p, n, &done, &o) || done == 0)
-            return false;
-        p += done;
-        offset += done;
-        size -= done;
-    }
-    return true;
+    return whole(file, offset, static_cast<char*>(data), size, ReadFile);
 }
 
 void closeSpill(qintptr file)
