@@ -63,16 +63,21 @@ TabControl::TabControl(const QString& name, QWidget* container, const QStringLis
     // The desktop's keys of a tabbed dialog, from anywhere in the window:
     // Ctrl+Tab and Ctrl+PgDn the next tab, Ctrl+Shift+Tab and Ctrl+PgUp the
     // one before, round the ends. They choose the tab as a click does.
-    const auto key = [this](QKeyCombination combination, int step) {
-        auto* shortcut = new QShortcut(QKeySequence(combination), m_panel);
+    // Shift+Tab comes as Backtab, and on X11 also as Ctrl+Shift+Tab: where
+    // one press matches two of the keys, Qt calls it ambiguous, and since
+    // they all mean the same step, that is taken as well.
+    const auto keys = [this](const QList<QKeySequence>& sequences, int step) {
+        auto* shortcut = new QShortcut(m_panel);
+        shortcut->setKeys(sequences);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, step] { setTab((m_current + step + kTabs) % kTabs); });
+        const auto turn = [this, step] { setTab((m_current + step + kTabs) % kTabs); };
+        connect(shortcut, &QShortcut::activated, this, turn);
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, turn);
     };
-    key(Qt::CTRL | Qt::Key_Tab, 1);
-    key(Qt::CTRL | Qt::Key_PageDown, 1);
-    key(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1);
-    key(Qt::CTRL | Qt::Key_PageUp, -1);
+    keys({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
+    keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::Key_Backtab,
+          Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp},
+         -1);
 }
 
 int TabControl::tab() const

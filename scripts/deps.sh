@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config
           fonts-dejavu-core)
 if [ "${1:-run}" = test ]; then
   packages+=(clang clang-format lld libbenchmark-dev xvfb xauth x11-utils xdotool libxcb-damage0-dev
-             cups cups-client cups-daemon ghostscript printer-driver-cups-pdf)
+             cups cups-client cups-daemon ghostscript printer-driver-cups-pdf
+             dbus-daemon at-spi2-core python3-pyatspi)
 fi
 # The Windows build: the cross compiler, Wine, socat for the COM port pairs,
 # Xvfb for the window tests, and what building Qt from source takes.

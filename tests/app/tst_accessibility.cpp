@@ -437,6 +437,8 @@ void AccessibilityTest::tabKeysWorkFromAnywhere_data()
     QTest::newRow("Ctrl+Tab round the end") << "txtResponse" << 2 << int(Qt::Key_Tab) << ctrl << 0;
     QTest::newRow("Ctrl+Shift+Tab round the start")
         << "txtComando" << 0 << int(Qt::Key_Backtab) << ctrlShift << 2;
+    QTest::newRow("Ctrl+Shift+Tab named as Tab")
+        << "txtIPEnviar" << 1 << int(Qt::Key_Tab) << ctrlShift << 0;
     QTest::newRow("Ctrl+Shift+Tab from the client")
         << "txtIPEnviar" << 1 << int(Qt::Key_Backtab) << ctrlShift << 0;
     QTest::newRow("Ctrl+PgDn from a log") << "txtMsg" << 0 << int(Qt::Key_PageDown) << ctrl << 1;
