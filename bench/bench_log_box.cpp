@@ -4,7 +4,9 @@
 // by events sees it). Reports the cost per line around 1e3, 1e5 and 1e6
 // lines, the memory per line, the paints, and the same for a plain
 // QPlainTextEdit that inserts each line at its start (up to 1e5 lines), with
-// its undo stack off (the fair baseline: a log is never undone) and on.
+// its undo stack off (a log is never undone) and on, and for one with its undo
+// stack off that is given the lines of an event loop turn as one insert (the
+// fairest baseline: a plain Qt program would gather them so).
 //
 // The cost at a mark is the median of the means of 1000-line windows: the ten
 // windows ending at the mark, or for the first 1000 lines, five fresh boxes.
@@ -99,6 +101,8 @@ struct Box {
     QWidget* viewport = nullptr;
     std::function<void(const QString&)> put;
     const char* eol = "\r\n";
+    // Called before each event loop turn, where put gathers lines.
+    std::function<void()> flush = {};
 };
 
 Box makeTextView(const QFont& font, QSize size)
@@ -113,7 +117,8 @@ Box makeTextView(const QFont& font, QSize size)
 }
 
 // One block per line: the baseline gets LF only, since CR LF would make two blocks.
-Box makePlainTextEdit(const QFont& font, QSize size, bool undo)
+// `gathered`: the lines of an event loop turn go in as one insert, newest first.
+Box makePlainTextEdit(const QFont& font, QSize size, bool undo, bool gathered = false)
 {
     auto* e = new QPlainTextEdit;
     e->setUndoRedoEnabled(undo);
@@ -121,13 +126,20 @@ Box makePlainTextEdit(const QFont& font, QSize size, bool undo)
     e->resize(size);
     e->show();
     QCoreApplication::processEvents();
+    const auto insertAtStart = [e](const QString& text) {
+        QTextCursor c(e->document());
+        c.movePosition(QTextCursor::Start);
+        c.insertText(text);
+    };
+    if (!gathered)
+        return {std::unique_ptr<QWidget>(e), e->viewport(), insertAtStart, "\n"};
+    auto pending = std::make_shared<QString>();
     return {std::unique_ptr<QWidget>(e), e->viewport(),
-            [e](const QString& l) {
-                QTextCursor c(e->document());
-                c.movePosition(QTextCursor::Start);
-                c.insertText(l);
-            },
-            "\n"};
+            [pending](const QString& l) { pending->prepend(l); }, "\n",
+            [pending, insertAtStart] {
+                insertAtStart(*pending);
+                pending->clear();
+            }};
 }
 
 // Puts `lines` lines in front, timing only the call that adds a line and the event loop turns.
@@ -144,8 +156,11 @@ Run measure(Box& box, int lines)
         const auto t0 = Clock::now();
         box.put(line);
         const auto t1 = Clock::now();
-        if ((i + 1) % g_paintEvery == 0)
+        if ((i + 1) % g_paintEvery == 0) {
+            if (box.flush)
+                box.flush();
             QCoreApplication::processEvents();
+        }
         const auto dt = Clock::now() - t0;
         total += dt;
         putTime += t1 - t0;
@@ -230,6 +245,7 @@ int main(int argc, char** argv)
     const auto makeOurs = [&] { return makeTextView(font, boxSize); };
     const auto makeBase = [&] { return makePlainTextEdit(font, boxSize, false); };
     const auto makeUndo = [&] { return makePlainTextEdit(font, boxSize, true); };
+    const auto makeGathered = [&] { return makePlainTextEdit(font, boxSize, false, true); };
 
     // Warm up fonts and the paint path so the first window measures the box, not start-up.
     {
@@ -263,14 +279,16 @@ int main(int argc, char** argv)
     }
     const double ours1k = firstWindow(ours, makeOurs);
 
-    Run base, undo;
-    double base1k = 0, undo1k = 0;
+    Run base, undo, gathered;
+    double base1k = 0, undo1k = 0, gathered1k = 0;
     if (withBaseline) {
         for (auto [run, first, make, name] :
              {std::tuple<Run*, double*, std::function<Box()>, const char*>{&base, &base1k, makeBase,
                                                                            "undo off"},
               std::tuple<Run*, double*, std::function<Box()>, const char*>{&undo, &undo1k, makeUndo,
-                                                                           "undo on"}}) {
+                                                                           "undo on"},
+              std::tuple<Run*, double*, std::function<Box()>, const char*>{
+                  &gathered, &gathered1k, makeGathered, "a turn's lines an insert"}}) {
             Box box = make();
             *run = measure(box, baselineLines);
             if (run == &base)
@@ -282,17 +300,18 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n%10s %18s %28s\n", "lines", "TextView ns/line", "QPlainTextEdit ns/line off/on");
-    const auto row = [&](int m, double o, bool b, double x, double y) {
+    std::printf("\n%10s %18s %38s\n", "lines", "TextView ns/line",
+                "QPlainTextEdit ns/line off/on/gathered");
+    const auto row = [&](int m, double o, bool b, double x, double y, double z) {
         if (b)
-            std::printf("%10d %18.0f %18.0f / %7.0f\n", m, o, x, y);
+            std::printf("%10d %18.0f %18.0f / %7.0f / %7.0f\n", m, o, x, y, z);
         else
-            std::printf("%10d %18.0f %28s\n", m, o, "-");
+            std::printf("%10d %18.0f %38s\n", m, o, "-");
     };
-    row(kWindow, ours1k, withBaseline, base1k, undo1k);
+    row(kWindow, ours1k, withBaseline, base1k, undo1k, gathered1k);
     for (int m : marks) {
         const bool b = withBaseline && m <= baselineLines;
-        row(m, ours.at(m), b, b ? base.at(m) : 0, b ? undo.at(m) : 0);
+        row(m, ours.at(m), b, b ? base.at(m) : 0, b ? undo.at(m) : 0, b ? gathered.at(m) : 0);
     }
     std::printf("(median of %d-line window means; one event loop turn every %d lines)\n", kWindow,
                 g_paintEvery);
@@ -301,7 +320,8 @@ int main(int argc, char** argv)
                 lines, ours.totalNs / lines, ours.putNs / lines,
                 (ours.totalNs - ours.putNs) / lines);
     if (withBaseline)
-        for (auto [run, name] : {std::pair{&base, "undo off"}, std::pair{&undo, "undo on"}})
+        for (auto [run, name] : {std::pair{&base, "undo off"}, std::pair{&undo, "undo on"},
+                                 std::pair{&gathered, "a turn's lines an insert"}})
             std::printf("QPlainTextEdit (%s) mean over all %d lines: %.0f ns/line (adding %.0f, "
                         "event loop and painting %.0f)\n",
                         name, baselineLines, run->totalNs / baselineLines,
@@ -310,9 +330,11 @@ int main(int argc, char** argv)
     std::printf("\ncost(%d)/cost(%d)    = %.2f   (target <= 1.2)\n", lines, kWindow,
                 ours.at(lines) / ours1k);
     if (withBaseline)
-        std::printf("baseline/ours at %d  = %.1f (undo off), %.1f (undo on)\n", baselineLines,
-                    base.at(baselineLines) / ours.at(baselineLines),
-                    undo.at(baselineLines) / ours.at(baselineLines));
+        std::printf("baseline/ours at %d  = %.1f (undo off), %.1f (undo on), %.1f (a turn's "
+                    "lines an insert, the fairest)\n",
+                    baselineLines, base.at(baselineLines) / ours.at(baselineLines),
+                    undo.at(baselineLines) / ours.at(baselineLines),
+                    gathered.at(baselineLines) / ours.at(baselineLines));
     std::printf("one forced paint after a line: TextView p50 %.0f us, p99 %.0f us", oursPaint.p50Us,
                 oursPaint.p99Us);
     if (withBaseline)
