@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/socket/os_ready.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QPointer>
@@ -16,14 +18,19 @@ namespace qv::net {
 // call an arrival, where Qt first asks the system how many bytes wait and
 // reads them into a buffer of its own, allocated for the purpose.
 //
-// Qt's notice of bytes waiting is kept from Qt and told to the owner, who
-// reads. The end of the peer's sending, and a failed read, are left for Qt
-// to find (handToQt): the socket then closes and reports as it always does.
-class DirectRead : public QObject {
+// The notice of bytes waiting comes from the thread's ReadySet where the
+// system has one (Qt's own notifier for the socket then rests), else from
+// Qt's notifier, kept from Qt; it is told to the owner, who reads. The end
+// of the peer's sending, and a failed read, are left for Qt to find
+// (handToQt): the socket then closes and reports as it always does.
+class DirectRead : public QObject, private ReadySet::Entry {
 public:
     // Reads from `socket`, a connected one whose read notice is `notifier`,
-    // and dies with it; `readable` runs when bytes (or the end) wait.
-    DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, std::function<void()> readable);
+    // and dies with it; `readable` runs when bytes (or the end) wait. The
+    // descriptor is watched in `set` where it can be; `set` outlives this.
+    DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, ReadySet& set,
+               std::function<void()> readable);
+    ~DirectRead() override;
 
     // Reads at most `size` bytes: how many came, 0 when none waits now, -1
     // when the peer has ended its sending or the read failed (failure()).
@@ -37,21 +44,30 @@ public:
     void setWatching(bool on);
     // Lets Qt read what read() met in place of bytes, the end or a failure.
     void handToQt();
+    // Tells nothing more, for good: the connection is let go.
+    void stop();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ready() override;
+    // The descriptor leaves the set; Qt's notifier is Qt's again.
+    void leaveSet();
+
     QPointer<QSocketNotifier> m_notifier;
     qintptr m_descriptor;
+    ReadySet* m_set = nullptr;  // where the descriptor is watched; null: Qt's notifier
     std::function<void()> m_readable;
     int m_failure = 0;
     bool m_handing = false;
+    bool m_stopped = false;
 };
 
-// A direct read of `socket`, connected, where the system allows one; null
-// where Qt reads (the socket has no descriptor or read notice of its own,
-// or the system tells the end of sending apart: see os_peer_end.h).
-DirectRead* readDirectly(QTcpSocket& socket, std::function<void()> readable);
+// A direct read of `socket`, connected, where the system allows one,
+// watched in `set` where it can be; null where Qt reads (the socket has no
+// descriptor or read notice of its own, or the system tells the end of
+// sending apart: see os_peer_end.h).
+DirectRead* readDirectly(QTcpSocket& socket, ReadySet& set, std::function<void()> readable);
 
 }  // namespace qv::net

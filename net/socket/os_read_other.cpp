@@ -6,10 +6,12 @@
 
 namespace qv::net {
 
-DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier,
+DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, ReadySet&,
                        std::function<void()> readable)
     : QObject(&socket), m_notifier(&notifier), m_descriptor(-1), m_readable(std::move(readable))
 {}
+
+DirectRead::~DirectRead() = default;
 
 qint64 DirectRead::read(char*, qint64)
 {
@@ -27,12 +29,23 @@ void DirectRead::setWatching(bool)
 void DirectRead::handToQt()
 {}
 
+void DirectRead::stop()
+{
+    m_stopped = true;
+}
+
+void DirectRead::ready()
+{}
+
+void DirectRead::leaveSet()
+{}
+
 bool DirectRead::eventFilter(QObject*, QEvent*)
 {
     return false;
 }
 
-DirectRead* readDirectly(QTcpSocket&, std::function<void()>)
+DirectRead* readDirectly(QTcpSocket&, ReadySet&, std::function<void()>)
 {
     return nullptr;
 }

@@ -1,6 +1,9 @@
 // POSIX: Qt's socket engine gets the notice of bytes waiting as a
 // QEvent::SockAct sent to its read notifier, a child of the socket's engine;
-// the end of the peer's sending is read like bytes, as a read of none.
+// the end of the peer's sending is read like bytes, as a read of none. Where
+// the descriptor is watched in the thread's ReadySet, that notifier rests;
+// Qt enables it again when it reads itself, and the notice it then gets is
+// the owner's all the same.
 #include "net/socket/os_read.h"
 
 #include <QCoreApplication>
@@ -12,15 +15,37 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <utility>
 
 namespace qv::net {
 
-DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier,
+DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, ReadySet& set,
                        std::function<void()> readable)
     : QObject(&socket), m_notifier(&notifier), m_descriptor(socket.socketDescriptor()),
       m_readable(std::move(readable))
 {
     notifier.installEventFilter(this);
+    if (set.add(m_descriptor, *this)) {
+        m_set = &set;
+        notifier.setEnabled(false);
+    }
+}
+
+DirectRead::~DirectRead()
+{
+    leaveSet();
+}
+
+void DirectRead::leaveSet()
+{
+    if (m_set)
+        std::exchange(m_set, nullptr)->remove(m_descriptor, *this);
+}
+
+void DirectRead::ready()
+{
+    if (!m_stopped)
+        m_readable();
 }
 
 qint64 DirectRead::read(char* data, qint64 size)
@@ -51,12 +76,25 @@ QAbstractSocket::SocketError DirectRead::failureKind() const
 
 void DirectRead::setWatching(bool on)
 {
-    if (m_notifier)
+    if (m_set) {
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        m_set->setWatching(m_descriptor, *this, on);
+    } else if (m_notifier) {
         m_notifier->setEnabled(on);
+    }
+}
+
+void DirectRead::stop()
+{
+    m_stopped = true;
+    leaveSet();
 }
 
 void DirectRead::handToQt()
 {
+    // Qt closes the descriptor now: it leaves the set first.
+    leaveSet();
     if (!m_notifier)
         return;
     // Qt reads as after its own notice: it finds the end (or the failure's
@@ -72,19 +110,22 @@ void DirectRead::handToQt()
 
 bool DirectRead::eventFilter(QObject*, QEvent* event)
 {
-    if (event->type() != QEvent::SockAct || m_handing)
+    if (event->type() != QEvent::SockAct || m_handing || m_stopped)
         return false;
+    // Qt enabled its notifier again: it rests, and the set tells from now on.
+    if (m_set && m_notifier)
+        m_notifier->setEnabled(false);
     m_readable();
     return true;
 }
 
-DirectRead* readDirectly(QTcpSocket& socket, std::function<void()> readable)
+DirectRead* readDirectly(QTcpSocket& socket, ReadySet& set, std::function<void()> readable)
 {
     if (socket.state() != QAbstractSocket::ConnectedState || socket.socketDescriptor() == -1)
         return nullptr;
     for (QSocketNotifier* notifier : socket.findChildren<QSocketNotifier*>()) {
         if (notifier->type() == QSocketNotifier::Read)
-            return new DirectRead(socket, *notifier, std::move(readable));
+            return new DirectRead(socket, *notifier, set, std::move(readable));
     }
     return nullptr;
 }

@@ -410,9 +410,12 @@ void Socket::tookReceived()
 
 void Socket::startReading()
 {
-    m_reader = readDirectly(*m_socket, [this] { onReadable(); });
-    if (m_reader)
-        takeFromQt();
+    m_reader = readDirectly(*m_socket, m_context.ready, [this] { onReadable(); });
+    if (!m_reader)
+        return;
+    takeFromQt();
+    // Reading its buffer, Qt may have set its own notice going again.
+    m_reader->setWatching(true);
 }
 
 void Socket::takeFromQt()
@@ -506,6 +509,8 @@ void Socket::release()
         return;
     socket->disconnect(this);
     m_peerEnd = nullptr;
+    if (m_reader)
+        m_reader->stop();
     m_reader = nullptr;
     m_readHeld = false;
     m_sendHeld = false;
