@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -92,6 +95,7 @@ private slots:
     void peerGoneInTheMiddleOfAReply();
     void outOfDescriptorsGoesOnServing();
     void burstsSpreadOverTurns();
+    void manyQuietAndAFewBusy();
 };
 
 void SocketArrayTest::requestAcceptAndTalk()
@@ -467,3 +471,100 @@ void SocketArrayTest::burstsSpreadOverTurns()
 
 QTEST_GUILESS_MAIN(SocketArrayTest)
 #include "tst_socket_array.moc"
+
+// Thousands of connections held, a few of them busy: every busy one's bytes
+// come in order and whole, and its replies go back whole; a quiet one that
+// closes, resets or stops sending is noticed at once; the others hear
+// nothing. Where the system has a set to watch them all through, the
+// connections' own notifiers rest.
+void SocketArrayTest::manyQuietAndAFewBusy()
+{
+    constexpr int kBusy = 4, kMessages = 300;
+    const qint64 limitBefore = net::descriptorLimit();
+    const qint64 limit = test::setDescriptorLimit(8192);
+    const auto restore = qScopeGuard([&] {
+        if (limitBefore > 0)
+            test::setDescriptorLimit(limitBefore);
+    });
+    // Two descriptors a connection in this process, and some to spare.
+    const int quiet = limit < 0 ? 3000 : int(std::min<qint64>(3000, (limit - 200) / 2 - kBusy));
+    QVERIFY(quiet >= 200);
+
+    Listening l;
+    qint16 next = 1;
+    connect(&l.Socket, &SocketArray::ConnectionRequest, this, [&](qint16, qint32 id) {
+        l.Socket.Load(next);
+        l.Socket(next++).Accept(id);
+    });
+    std::map<qint16, QByteArray> got;
+    connect(&l.Socket, &SocketArray::DataArrival, this, [&](qint16 index, qint32) {
+        const QByteArray bytes = l.Socket(index).GetBytes();
+        got[index] += bytes;
+        l.Socket(index).SendData(QString::fromLatin1(bytes));
+    });
+
+    std::vector<std::unique_ptr<QTcpSocket>> quietOnes;
+    while (int(quietOnes.size()) < quiet) {
+        // In steps the listen queue holds.
+        for (int i = 0; i < 500 && int(quietOnes.size()) < quiet; ++i) {
+            quietOnes.push_back(test::connectedNow(l.port()));
+            QVERIFY(quietOnes.back());
+        }
+        QTRY_COMPARE(int(next) - 1, int(quietOnes.size()));
+    }
+    std::vector<std::unique_ptr<LoopbackClient>> busy;
+    for (int b = 0; b < kBusy; ++b)
+        busy.push_back(std::make_unique<LoopbackClient>(l.port()));
+    QTRY_COMPARE(int(next) - 1, quiet + kBusy);
+    if (l.context.ready.watched() > 0) {
+        QCOMPARE(l.context.ready.watched(), quiet + kBusy);
+        for (qint16 i = 1; i < next; ++i)
+            for (const QSocketNotifier* n : l.Socket(i).findChildren<QSocketNotifier*>())
+                QVERIFY2(n->type() != QSocketNotifier::Read || !n->isEnabled(),
+                         qPrintable(QStringLiteral("element %1").arg(i)));
+    }
+
+    // The busy ones send their numbered lines in turn, each line a write.
+    std::vector<QByteArray> sent(kBusy);
+    for (int m = 0; m < kMessages; ++m) {
+        for (int b = 0; b < kBusy; ++b) {
+            const QByteArray line = QByteArray::number(b) + ':' + QByteArray::number(m) + '\n';
+            sent[std::size_t(b)] += line;
+            busy[std::size_t(b)]->send(line);
+        }
+        if (m % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    for (int b = 0; b < kBusy; ++b) {
+        const QByteArray& expected = sent[std::size_t(b)];
+        QVERIFY(busy[std::size_t(b)]->waitForReceived(expected.size(), 10000));
+        QCOMPARE(busy[std::size_t(b)]->received(), expected);
+        // The element that took it in is among the last ones, the busy ones'.
+        const auto element = std::find_if(got.begin(), got.end(), [&](const auto& e) {
+            return e.second.startsWith(QByteArray::number(b) + ':');
+        });
+        QVERIFY(element != got.end());
+        QVERIFY(element->first > quiet);
+        QCOMPARE(element->second, expected);
+    }
+    QCOMPARE(got.size(), std::size_t(kBusy));
+    QCOMPARE(l.closes.size(), 0);
+
+    // Three quiet ones end, each its own way, far apart in the set.
+    const int closing = 0, resetting = quiet / 2, halfClosing = quiet - 1;
+    QVERIFY(test::resetOnClose(*quietOnes[std::size_t(resetting)]));
+    QElapsedTimer since;
+    since.start();
+    quietOnes[std::size_t(closing)]->disconnectFromHost();
+    quietOnes[std::size_t(resetting)]->close();
+    QVERIFY(test::stopSending(*quietOnes[std::size_t(halfClosing)]));
+    QTRY_COMPARE(l.closes.size(), 3);
+    QVERIFY2(since.elapsed() < 1000, qPrintable(QString::number(since.elapsed())));
+    std::set<qint16> closed;
+    for (const QList<QVariant>& c : l.closes)
+        closed.insert(c.at(0).value<qint16>());
+    QCOMPARE(closed, (std::set<qint16>{qint16(closing + 1), qint16(resetting + 1),
+                                       qint16(halfClosing + 1)}));
+    QCOMPARE(got.size(), std::size_t(kBusy));
+    QCOMPARE(l.Socket(qint16(quiet / 3)).State(), net::state::kConnected);
+}

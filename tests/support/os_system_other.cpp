@@ -15,6 +15,11 @@ bool hasDescriptorLimit()
     return false;
 }
 
+qint64 setDescriptorLimit(qint64)
+{
+    return -1;
+}
+
 bool stopSending(QTcpSocket&)
 {
     return false;

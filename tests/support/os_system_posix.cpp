@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace qv::test {
 
 double processCpuMs()
@@ -18,6 +20,18 @@ double processCpuMs()
 bool hasDescriptorLimit()
 {
     return true;
+}
+
+qint64 setDescriptorLimit(qint64 limit)
+{
+    rlimit now{};
+    if (::getrlimit(RLIMIT_NOFILE, &now) != 0)
+        return -1;
+    const auto wanted = rlim_t(limit);
+    now.rlim_cur = now.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, now.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &now);
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    return now.rlim_cur == RLIM_INFINITY ? -1 : qint64(now.rlim_cur);
 }
 
 bool stopSending(QTcpSocket& socket)

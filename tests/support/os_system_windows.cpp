@@ -22,6 +22,11 @@ bool hasDescriptorLimit()
     return false;
 }
 
+qint64 setDescriptorLimit(qint64)
+{
+    return -1;
+}
+
 bool stopSending(QTcpSocket& socket)
 {
     return ::shutdown(SOCKET(socket.socketDescriptor()), SD_SEND) == 0;

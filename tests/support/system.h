@@ -11,6 +11,11 @@ double processCpuMs();
 // may hold, so that a test can take them all.
 bool hasDescriptorLimit();
 
+// Sets the process's soft limit of descriptors to `limit`, as far as its
+// hard limit allows; the limit that holds then, or -1 where the system sets
+// none.
+qint64 setDescriptorLimit(qint64 limit);
+
 // Stops sending on a connected socket and keeps reading (a half close), as
 // a client does that pipes one request into the connection. False where the
 // system refuses it.
