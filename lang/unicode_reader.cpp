@@ -1,5 +1,7 @@
 #include "lang/unicode_reader.h"
 
+#include <QFileInfo>
+
 namespace qv::lang {
 
 namespace {
@@ -10,8 +12,9 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 bool UnicodeFile::open(const QString& path)
 {
     close();
-    // QFile::exists first, so that a missing file is never created.
-    if (!QFile::exists(path))
+    // A missing file is never created; a FIFO or a device, which may never
+    // answer an open or a read, is not opened at all.
+    if (!QFileInfo(path).isFile())
         return false;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))

@@ -40,7 +40,8 @@ private:
 
 // Opens `path` for reading and checks the byte-order mark. Returns "OK" for the
 // bytes FF FE, else the decimal value of the first two bytes (second * 256 +
-// first, missing bytes counting as 0). A missing or unreadable file gives "0";
+// first, missing bytes counting as 0). A missing or unreadable file, and
+// anything that is not a regular file (a folder, a FIFO, a device), gives "0";
 // nothing is created. The read position is left behind the two bytes.
 QString OpenUnicode(const QString& path, UnicodeFile& handle);
 

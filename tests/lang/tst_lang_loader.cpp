@@ -1,5 +1,6 @@
 #include "lang/lang_table.h"
 #include "tests/support/lang_file_writer.h"
+#include "tests/support/system.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +206,11 @@ private slots:
                    "2\n74\n44\n2\n");
         file.close();
         QTest::newRow("UTF-8") << utf8;
+        // Neither answers an open or a read on its own: refused unopened.
+        QTest::newRow("folder") << m_dir.path();
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.IAU"));
+        if (qv::test::makeFifo(fifo))
+            QTest::newRow("FIFO") << fifo;
     }
     void notUnicode()
     {

@@ -35,6 +35,11 @@ bool giveUpUnacknowledgedAfter(QTcpSocket&, int)
     return false;
 }
 
+bool makeFifo(const QString&)
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return true;

@@ -1,9 +1,12 @@
 #include "tests/support/system.h"
 
+#include <QFile>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -57,6 +60,11 @@ bool giveUpUnacknowledgedAfter(QTcpSocket& socket, int ms)
     (void)ms;
     return false;
 #endif
+}
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 bool portsOpenForOneProgram()

@@ -55,6 +55,11 @@ bool giveUpUnacknowledgedAfter(QTcpSocket&, int)
     return false;
 }
 
+bool makeFifo(const QString&)
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return !underWine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTcpSocket>
 
 namespace qv::test {
@@ -29,6 +30,9 @@ bool resetOnClose(QTcpSocket& socket);
 // acknowledged for `ms` (a peer that stops reading), its next read then
 // failing. False where the system has no such limit.
 bool giveUpUnacknowledgedAfter(QTcpSocket& socket, int ms);
+
+// Makes a FIFO (a named pipe) at `path`. False where the system has none.
+bool makeFifo(const QString& path);
 
 // Whether a serial port opened by one program is refused to every other.
 // Windows and Linux do so; Wine's serial driver lets two programs open the
