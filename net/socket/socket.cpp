@@ -122,8 +122,7 @@ void Socket::Connect()
         throw socketError(kErrInvalidOperation,
                           QStringLiteral(
                               "Cannot connect to %1: the socket is not closed (state %2)")
-                              .arg(target())
-                              .arg(m_state));
+                              .arg(target(), QString::number(m_state)));
     const QString host = m_remoteHost.trimmed();
     if (host.isEmpty())
         throw socketError(kErrHostNotFound,
@@ -182,8 +181,7 @@ void Socket::Listen()
     if (m_state != state::kClosed)
         throw socketError(kErrInvalidOperation,
                           QStringLiteral("Cannot listen on %1: the socket is not closed (state %2)")
-                              .arg(where)
-                              .arg(m_state));
+                              .arg(where, QString::number(m_state)));
     auto* server = new Listener(m_context, this);
     if (!server->listenOn(quint16(m_localPort))) {
         const SocketFailure failure =
@@ -262,8 +260,7 @@ void Socket::SendData(const QString& data)
     if (m_state != state::kConnected)
         throw socketError(kErrWrongState,
                           QStringLiteral("Cannot send to %1: not connected (state %2)")
-                              .arg(target())
-                              .arg(m_state));
+                              .arg(target(), QString::number(m_state)));
     if (data.isEmpty())
         return;
     // What is sent in a turn goes to the system together at the turn's end:

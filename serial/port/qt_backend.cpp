@@ -102,8 +102,7 @@ void QtSerialBackend::open(const PortConfig& config)
     if (const auto holder = otherHolder(config.device))
         throw commError(kErrPortInUse,
                         QStringLiteral("The port %1 is in use by another program (%2, process %3)")
-                            .arg(describe(config), holder->name)
-                            .arg(holder->pid));
+                            .arg(describe(config), holder->name, QString::number(holder->pid)));
 
     startFresh();
     m_port->setPortName(config.device);

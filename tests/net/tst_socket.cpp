@@ -749,6 +749,23 @@ void TestSocket::refusedCalls_data()
         s.setRemotePort(9);
         s.Connect();
     }) << kErrInvalidOperation << "127.0.0.1:9";
+    // A host's name is put into the text as it is, a % in it too.
+    const QString oddHost = QStringLiteral("a%1b%2.test");
+    QTest::newRow("send to a host named with %1") << closed << Act([oddHost](Socket& s) {
+        s.setRemoteHost(oddHost);
+        s.setRemotePort(23);
+        s.SendData(QStringLiteral("x"));
+    }) << kErrWrongState << "Cannot send to a%1b%2.test:23: not connected (state 0)";
+    QTest::newRow("connect again to a host named with %1")
+        << Setup([oddHost](Socket& s, LoopbackPeer&) {
+               static const test::ScriptedLookup nobody;
+               s.setNameLookup(nobody);
+               s.setRemoteHost(oddHost);
+               s.setRemotePort(23);
+               s.Connect();
+           })
+        << Act([](Socket& s) { s.Connect(); }) << kErrInvalidOperation
+        << "Cannot connect to a%1b%2.test:23: the socket is not closed (state 4)";
 }
 
 void TestSocket::refusedCalls()
