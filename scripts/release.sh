@@ -62,3 +62,4 @@ bash scripts/deb.sh "$linux" "$version" "$dist"
 
 (cd "$dist" && sha256sum "$name.zip" "$name-debug.zip" "$name.msi" "quorvane_${version}_amd64.deb" >SHA256SUMS)
 ls -l "$dist"
+echo "release.sh: done in $SECONDS s"

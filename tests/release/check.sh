@@ -164,4 +164,4 @@ left=$(cd "$installed" && find . -mindepth 1 | sort)
 ! find "$home" -iname '*quorvane*' ! -path "$installed" ! -path "$installed/*" | grep -q . ||
   fail "uninstalling left: $(find "$home" -iname '*quorvane*')"
 pass "uninstalled: nothing left but the user's capture file"
-echo "PASS"
+echo "PASS (check.sh: $SECONDS s)"
