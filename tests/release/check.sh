@@ -134,6 +134,8 @@ entries() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r' | grep -c 'Quorv
 "$wine" msiexec /i "$(winepath -w "$dist/$name.msi" 2>/dev/null)" /qn || fail "msiexec /i failed"
 [ -f "$installed/quorvane.exe" ] && [ -f "$installed/IAu/QXLang.IAU" ] || fail "not installed in $installed"
 [ -f "$shortcut" ] || fail "no Start menu shortcut"
+strings -el "$shortcut" | grep -q '^quorvane\.exe$' || fail "the shortcut starts no quorvane.exe"
+strings -el "$shortcut" | grep -q '\\quorvane.ico$' || fail "the shortcut has no icon"
 values=$("$wine" reg query "$entry" 2>/dev/null | tr -d '\r')
 for value in "DisplayName +REG_SZ +Quorvane RS-232" "DisplayVersion +REG_SZ +$version" \
              "Publisher +REG_SZ +Quorvane" "DisplayIcon +REG_SZ +.*quorvane.exe"; do
