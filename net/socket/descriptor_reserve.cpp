@@ -32,7 +32,11 @@ bool DescriptorReserve::hasRoom()
     if (limit < 0)
         return true;
     const qint64 now = steadyMs();
-    if (m_counted < 0 || now - m_countedAtMs >= kRecountMs || m_takenSinceCount >= kRecountEvery)
+    // Far from the limit a count between the timed ones only costs: it walks
+    // every descriptor open, thousands while thousands of clients come.
+    const bool nearLimit = limit - (m_counted + m_change + 1) - m_reserve < kNearLimit;
+    if (m_counted < 0 || now - m_countedAtMs >= kRecountMs ||
+        (nearLimit && m_takenSinceCount >= kRecountEvery))
         recount(now);
     if (m_counted < 0)
         return true;  // the system cannot tell: its own refusal is the limit

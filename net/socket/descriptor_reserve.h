@@ -11,10 +11,11 @@ namespace qv::net {
 // it waiting in the system's queue while there is no room.
 //
 // Counting the open descriptors means walking them, so it is done seldom:
-// at most every kRecountMs and after every kRecountEvery connections taken
-// in. Between two counts the connections taken in and given back are added
-// to the last count, which then errs on the safe side (a descriptor is given
-// back only once its socket object is gone, a little after it was closed).
+// at most every kRecountMs, and, within kNearLimit descriptors of the
+// reserve, after every kRecountEvery connections taken in. Between two
+// counts the connections taken in and given back are added to the last
+// count, which then errs on the safe side (a descriptor is given back only
+// once its socket object is gone, a little after it was closed).
 class DescriptorReserve {
 public:
     // 64 descriptors: a thread of Qt's paint pool or of the printer's dialog
@@ -26,6 +27,7 @@ public:
     static constexpr qint64 kDefaultReserve = 64;
     static constexpr qint64 kRecountMs = 100;
     static constexpr int kRecountEvery = 32;
+    static constexpr qint64 kNearLimit = 256;
 
     explicit DescriptorReserve(qint64 reserve = kDefaultReserve) : m_reserve(reserve) {}
 
