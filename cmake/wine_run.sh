@@ -6,7 +6,8 @@
 # packages; the Wine prefix is WINEPREFIX (made on first use). With
 # QV_COM_PAIR=1 the program gets a null-modem pair: two COM ports of the
 # prefix linked to the two ends of a socat pseudo-terminal pair, named to it
-# in QV_TEST_COM_PAIR as "COMa,COMb" (the program's side first). With
+# in QV_TEST_COM_PAIR as "COMa,COMb" (the program's side first), the
+# program's end on the Linux side in QV_TEST_COM_PAIR_TTY. With
 # QV_QTEST_LOG=1 the program is a QtTest program: its report, which Wine
 # loses on the way to a pipe, goes to a file and is shown from there.
 set -euo pipefail
@@ -65,6 +66,8 @@ if [ "${QV_COM_PAIR:-0}" = 1 ]; then
   done
   [ -n "$pair" ] || { echo "no free COM port numbers" >&2; exit 1; }
   export QV_TEST_COM_PAIR=$pair
+  # The program's end on the Linux side, for the tests' stty of it.
+  export QV_TEST_COM_PAIR_TTY=$work/a
 fi
 
 # Not exec: the pair is taken down when the program ends.

@@ -123,6 +123,7 @@ void Comm::setPortOpen(bool open)
     config.rts = m_rts;
     config.dtr = m_dtr;
     config.handshake = Handshake(m_handshaking);
+    config.inBufferSize = m_inBufferSize;
     m_backend->open(config);
     m_open = true;
     m_pending.clear();
@@ -189,7 +190,7 @@ void Comm::onLost()
 void Comm::pollLines()
 {
     const LineStatus status = m_backend->lineStatus();
-    if (!status.lines && !status.counts) {
+    if (!status.lines && !status.counts && !status.errors) {
         m_poll.stop();  // the device reports nothing to watch
         return;
     }
@@ -217,11 +218,16 @@ void Comm::pollLines()
     // (n + 1) / 2 were rises; from one that was on, n / 2.
     const quint32 ringChanges = changes(oldLines.ring, lines.ring, &LineCounts::ringChanges);
     raiseCounted(ev::kRing, oldLines.ring ? ringChanges / 2 : (ringChanges + 1) / 2);
-    raiseCounted(ev::kBreak, counts.breaks - oldCounts.breaks);
-    raiseCounted(ev::kFrame, counts.framing - oldCounts.framing);
-    raiseCounted(ev::kOverrun, counts.overruns - oldCounts.overruns);
-    raiseCounted(ev::kRxOver, counts.bufferOverruns - oldCounts.bufferOverruns);
-    raiseCounted(ev::kRxParity, counts.parity - oldCounts.parity);
+    // Where the system flags an error without counting, a flag is one event.
+    const LineErrors flagged = status.errors.value_or(LineErrors{});
+    const auto errors = [&](quint32 LineCounts::*count, bool LineErrors::*flag) {
+        return std::max<quint32>(counts.*count - oldCounts.*count, flagged.*flag ? 1 : 0);
+    };
+    raiseCounted(ev::kBreak, errors(&LineCounts::breaks, &LineErrors::breaks));
+    raiseCounted(ev::kFrame, errors(&LineCounts::framing, &LineErrors::framing));
+    raiseCounted(ev::kOverrun, errors(&LineCounts::overruns, &LineErrors::overruns));
+    raiseCounted(ev::kRxOver, errors(&LineCounts::bufferOverruns, &LineErrors::bufferOverruns));
+    raiseCounted(ev::kRxParity, errors(&LineCounts::parity, &LineErrors::parity));
 }
 
 void Comm::raiseCounted(qint16 code, quint32 times)

@@ -38,4 +38,14 @@ PlatformError portRefused(const PortConfig& config, const QStringList& refused)
                                          .arg(describe(config), refused.join(u", ")));
 }
 
+PlatformError portSetupRefused(const PortConfig& config, int systemNumber,
+                               const QString& systemText)
+{
+    return commError(systemNumber, QStringLiteral("The port %1 refused the settings %2 with "
+                                                  "handshaking %3: %4")
+                                       .arg(describe(config), settingsText(config.line))
+                                       .arg(int(config.handshake))
+                                       .arg(systemText));
+}
+
 }  // namespace qv::serial

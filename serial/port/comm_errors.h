@@ -18,6 +18,10 @@ PlatformError portMissing(const PortConfig& config);
 PlatformError portBusy(const PortConfig& config, const QString& why);
 PlatformError portNotOpened(const PortConfig& config, const QString& why);
 PlatformError portRefused(const PortConfig& config, const QStringList& refused);
+// The system refused to set the port up as asked: its own error number and
+// text, since it does not say which setting it would not take.
+PlatformError portSetupRefused(const PortConfig& config, int systemNumber,
+                               const QString& systemText);
 
 // The name a message gives a port: "COM3 (/dev/ttyS2)".
 QString describe(const PortConfig& config);

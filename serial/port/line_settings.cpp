@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace qv::serial {
 
 namespace {
@@ -93,6 +95,26 @@ QStringList framingDifferences(const LineSettings& asked, Handshake askedHandsha
                runs.handshake ? QString::number(int(*runs.handshake))
                               : QStringLiteral("a flow control of another kind"));
     return differences;
+}
+
+std::optional<Handshake> handshakeOf(const DcbFlow& flow, RtsCtsReadback readback)
+{
+    const bool rtsIn =
+        flow.rts == RtsControl::Handshake ||
+        (flow.ctsOut && readback == RtsCtsReadback::HeldUp && flow.rts == RtsControl::Enable);
+    const bool chars = flow.xonChar == 17 && flow.xoffChar == 19;
+    if (flow.ctsOut != rtsIn || flow.xonOut != flow.xonIn || (flow.xonOut && !chars) ||
+        flow.dsrOut || flow.dtrHandshake)
+        return std::nullopt;
+    if (flow.ctsOut)
+        return flow.xonOut ? Handshake::Both : Handshake::RtsCts;
+    return flow.xonOut ? Handshake::XonXoff : Handshake::None;
+}
+
+XonXoffLimits xonXoffLimits(quint32 bufferSize)
+{
+    const quint32 quarter = std::clamp<quint32>(bufferSize / 4, 1, 0xFFFF);
+    return {quint16(quarter), quint16(quarter)};
 }
 
 }  // namespace qv::serial

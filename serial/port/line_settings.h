@@ -31,6 +31,7 @@ struct PortConfig {
     bool rts = false;
     bool dtr = false;
     Handshake handshake = Handshake::None;
+    int inBufferSize = 1024;  // the receive buffer asked of the driver, in bytes
 };
 
 // The modem lines' states.
@@ -47,12 +48,51 @@ struct LineCounts {
     bool operator==(const LineCounts&) const = default;
 };
 
+// Which line errors came since the last look, where the system flags them
+// without counting (Windows: ClearCommError).
+struct LineErrors {
+    bool breaks = false, framing = false, overruns = false, bufferOverruns = false, parity = false;
+    bool operator==(const LineErrors&) const = default;
+};
+
 // What the operating system tells of the line; a part the device cannot
-// report (a pseudo-terminal has neither) is empty.
+// report (a pseudo-terminal has none) is empty.
 struct LineStatus {
     std::optional<ModemLines> lines;
     std::optional<LineCounts> counts;
+    std::optional<LineErrors> errors;
 };
+
+// The flow control of a Windows DCB, in its own terms, for reading back
+// which handshaking a device runs.
+enum class RtsControl { Disable, Enable, Handshake, Toggle };
+struct DcbFlow {
+    bool ctsOut = false;  // output waits for CTS
+    RtsControl rts = RtsControl::Disable;
+    bool dsrOut = false, dtrHandshake = false;
+    bool xonOut = false, xonIn = false;
+    int xonChar = 17, xoffChar = 19;
+};
+
+// How a driver gives back the RTS/CTS it was set. A Windows driver keeps
+// the handshake it was given (RTS_CONTROL_HANDSHAKE). Wine runs it as the
+// Linux line's crtscts, which paces both ways, but reads it back with RTS
+// merely held up (RTS_CONTROL_ENABLE), which on Windows is only half of it.
+enum class RtsCtsReadback { AsGiven, HeldUp };
+
+// The handshaking a DCB's flow control is, read as the driver gives it
+// back; empty for a flow control of another kind.
+std::optional<Handshake> handshakeOf(const DcbFlow& flow, RtsCtsReadback readback);
+
+// When a device sends XON/XOFF itself, in bytes of its receive buffer: XOFF
+// once only `xoffRoom` bytes are free, XON again once it holds no more than
+// `xonFill`. Both fit a buffer of `bufferSize` bytes (as the driver gives it;
+// a quarter of it each), and leave room between them.
+struct XonXoffLimits {
+    quint16 xonFill = 0, xoffRoom = 0;
+    bool operator==(const XonXoffLimits&) const = default;
+};
+XonXoffLimits xonXoffLimits(quint32 bufferSize);
 
 // Reads a Settings text: baud, comma, parity letter (N, E, O, M or S, either
 // case), comma, data bits (5 to 8), comma, stop bits (1, 1.5 or 2). Blanks

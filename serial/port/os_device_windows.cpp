@@ -31,6 +31,8 @@ namespace qv::serial {
 namespace {
 
 constexpr DWORD kReadChunk = 65536;
+// The send buffer asked of the driver, the component's own size.
+constexpr DWORD kSendBuffer = 512;
 
 QString systemText(DWORD error)
 {
@@ -108,13 +110,15 @@ public:
 
 private:
     bool isOpen() const { return m_port != INVALID_HANDLE_VALUE; }
-    void configure(const PortConfig& config);
+    std::optional<SystemError> configure(const PortConfig& config);
     void run(quint64 session);
     void tell(quint64 session, bool failed);
     void onTold(quint64 session, bool failed);
     void shut();
 
     HANDLE m_port = INVALID_HANDLE_VALUE;
+    DCB m_found{};  // the port's settings as the open found them
+    bool m_haveFound = false;
     HANDLE m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // the thread is to end
     HANDLE m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // more to send
     std::thread m_thread;
@@ -150,6 +154,10 @@ void WindowsSerialBackend::open(const PortConfig& config)
         }
     }
 
+    // The settings the port had, given back when it closes.
+    m_found.DCBlength = sizeof m_found;
+    m_haveFound = GetCommState(m_port, &m_found);
+
     // A read waits for a first byte, then ends once the line is quiet for a
     // moment (or its buffer is full); Wine ends it as soon as bytes are there.
     // Writes wait as long as the line holds them (a paused output).
@@ -159,10 +167,19 @@ void WindowsSerialBackend::open(const PortConfig& config)
         shut();
         throw portNotOpened(config, systemText(error));
     }
-    // Whatever the device made of each setting, its own settings decide.
-    configure(config);
-    if (config.handshake == Handshake::XonXoff || config.handshake == Handshake::Both)
-        addXonXoff(PortHandle(m_port));
+    // The receive buffer asked for, before the limits that depend on it. The
+    // driver may keep a buffer of its own size, or no queue at all, which is
+    // no reason to refuse the port; the limits follow what it reports.
+    SetupComm(m_port, DWORD(config.inBufferSize), kSendBuffer);
+    // A driver that refuses the settings says why in its own words; what it
+    // took is then read back, since it decides.
+    std::optional<SystemError> refusal = configure(config);
+    if (!refusal && (config.handshake == Handshake::XonXoff || config.handshake == Handshake::Both))
+        refusal = addXonXoff(PortHandle(m_port), config.inBufferSize);
+    if (refusal) {
+        shut();
+        throw portSetupRefused(config, refusal->number, refusal->text);
+    }
     const FramingReadback back = readFraming(PortHandle(m_port));
     QStringList refused;
     if (back.framing)
@@ -177,15 +194,18 @@ void WindowsSerialBackend::open(const PortConfig& config)
     m_thread = std::thread(&WindowsSerialBackend::run, this, ++m_session);
 }
 
-// Asks for every setting in one DCB; XON/XOFF is added after it. A device
-// without modem lines (a pseudo-terminal under Wine) may refuse DTR or RTS,
-// which is no reason to refuse the port: what it runs is read back after.
-void WindowsSerialBackend::configure(const PortConfig& config)
+// Asks for every setting in one DCB; XON/XOFF is added after it. Empty
+// when the driver took it, else its refusal.
+std::optional<SystemError> WindowsSerialBackend::configure(const PortConfig& config)
 {
+    const auto refused = [] {
+        const DWORD error = GetLastError();
+        return SystemError{int(error), systemText(error)};
+    };
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(m_port, &dcb))
-        return;
+        return refused();
     const LineSettings& line = config.line;
     dcb.BaudRate = DWORD(line.baud);
     dcb.ByteSize = BYTE(line.dataBits);
@@ -209,7 +229,9 @@ void WindowsSerialBackend::configure(const PortConfig& config)
     dcb.fOutxDsrFlow = dcb.fDsrSensitivity = FALSE;
     dcb.fOutX = dcb.fInX = FALSE;
     dcb.fErrorChar = dcb.fNull = dcb.fAbortOnError = FALSE;
-    SetCommState(m_port, &dcb);
+    if (!SetCommState(m_port, &dcb))
+        return refused();
+    return std::nullopt;
 }
 
 bool WindowsSerialBackend::write(const QByteArray& bytes)
@@ -334,8 +356,14 @@ void WindowsSerialBackend::shut()
     }
     ResetEvent(m_stop);
     ResetEvent(m_wake);
-    if (isOpen())
+    if (isOpen()) {
+        // The port is left as it was found, whatever this open set or
+        // failed to set.
+        if (m_haveFound)
+            SetCommState(m_port, &m_found);
         CloseHandle(m_port);
+    }
+    m_haveFound = false;
     m_port = INVALID_HANDLE_VALUE;
     const std::lock_guard<std::mutex> hold(m_lock);
     m_arrived.clear();

@@ -40,10 +40,19 @@ struct FramingReadback {
 };
 FramingReadback readFraming(PortHandle handle);
 
+// A refusal by the operating system: its own error number (0 where it has
+// none) and text.
+struct SystemError {
+    int number = 0;
+    QString text;
+};
+
 // Adds XON/XOFF to the flow control the device has (none or RTS/CTS): its
 // output pauses on XOFF (19) and resumes on XON (17) alone, and it sends them
-// itself as its input fills. An empty text on success, else why not.
-QString addXonXoff(PortHandle handle);
+// itself as its input fills, at limits that fit its receive buffer (where
+// the driver does not tell its size, `bufferSize` bytes). Empty on success,
+// else why not.
+std::optional<SystemError> addXonXoff(PortHandle handle, int bufferSize);
 
 // A process other than this one that holds the device open, found by the
 // system's own records rather than a lock file. Where the device is a

@@ -21,7 +21,7 @@ namespace {
 
 constexpr unsigned char kXon = 17, kXoff = 19;
 
-QString systemError()
+QString systemText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -138,7 +138,7 @@ FramingReadback readFraming(PortHandle handle)
 {
     termios2 t{};
     if (::ioctl(int(handle), TCGETS2, &t) != 0)
-        return {std::nullopt, systemError()};
+        return {std::nullopt, systemText()};
     const DeviceFraming framing{.line = {.baud = qint32(t.c_ospeed),
                                          .parity = parityOf(t),
                                          .dataBits = dataBitsOf(t),
@@ -148,21 +148,23 @@ FramingReadback readFraming(PortHandle handle)
     return {framing, QString()};
 }
 
-QString addXonXoff(PortHandle handle)
+// The kernel keeps its own limits for sending XOFF and XON.
+std::optional<SystemError> addXonXoff(PortHandle handle, int)
 {
     const int fd = int(handle);
+    const auto refused = [] { return SystemError{errno, systemText()}; };
     termios2 t{};
     if (::ioctl(fd, TCGETS2, &t) != 0)
-        return systemError();
+        return refused();
     t.c_iflag |= IXON | IXOFF;
     t.c_iflag &= ~tcflag_t(IXANY);  // any other byte would resume the output too
     t.c_cc[VSTART] = kXon;
     t.c_cc[VSTOP] = kXoff;
     if (::ioctl(fd, TCSETS2, &t) != 0)
-        return systemError();
+        return refused();
     // An XOFF that came before this open holds nothing back.
     ::ioctl(fd, TCXONC, TCOON);
-    return QString();
+    return std::nullopt;
 }
 
 std::optional<DeviceHolder> otherHolder(const QString& device)

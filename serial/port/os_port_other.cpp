@@ -14,9 +14,9 @@ FramingReadback readFraming(PortHandle)
     return {};
 }
 
-QString addXonXoff(PortHandle)
+std::optional<SystemError> addXonXoff(PortHandle, int)
 {
-    return QStringLiteral("this system cannot combine RTS/CTS with XON/XOFF");
+    return SystemError{0, QStringLiteral("this system cannot combine RTS/CTS with XON/XOFF")};
 }
 
 std::optional<DeviceHolder> otherHolder(const QString&)

@@ -14,7 +14,8 @@ constexpr char kXon = 17, kXoff = 19;
 
 QString systemError()
 {
-    return QStringLiteral("system error %1").arg(GetLastError());
+    const DWORD error = GetLastError();
+    return QStringLiteral("%1 (%2)").arg(qt_error_string(int(error))).arg(error);
 }
 
 char parityOf(const DCB& dcb)
@@ -47,46 +48,55 @@ StopBits stopBitsOf(const DCB& dcb)
     }
 }
 
-// Wine's serial driver runs RTS/CTS as the Linux kernel's crtscts, which
-// paces both ways, but reads it back as CTS output flow with RTS held up.
-bool underWine()
+// The one place where the program reads a port otherwise under Wine: Wine
+// gives RTS/CTS back with RTS merely held up, which a Windows driver gives
+// back only for half of it (see RtsCtsReadback). No reading of the DCB holds
+// on both: the same read-back is RTS/CTS under Wine and not on Windows.
+RtsCtsReadback rtsCtsReadback()
 {
     static const bool wine =
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
+    return wine ? RtsCtsReadback::HeldUp : RtsCtsReadback::AsGiven;
 }
 
-// A driver keeps the handshake it was given: RTS/CTS reads back as CTS
-// output flow with RTS_CONTROL_HANDSHAKE. Under Wine RTS_CONTROL_ENABLE with
-// CTS output flow is the same RTS/CTS; elsewhere it is half of it, and so a
-// flow control of another kind.
 std::optional<Handshake> handshakeOf(const DCB& dcb)
 {
-    const bool ctsOut = dcb.fOutxCtsFlow;
-    const bool rtsIn = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ||
-                       (ctsOut && underWine() && dcb.fRtsControl == RTS_CONTROL_ENABLE);
-    const bool xonOut = dcb.fOutX, xonIn = dcb.fInX;
-    const bool chars = dcb.XonChar == kXon && dcb.XoffChar == kXoff;
-    const bool dsrDtr = dcb.fOutxDsrFlow || dcb.fDtrControl == DTR_CONTROL_HANDSHAKE;
-    if (ctsOut != rtsIn || xonOut != xonIn || (xonOut && !chars) || dsrDtr)
-        return std::nullopt;
-    if (ctsOut)
-        return xonOut ? Handshake::Both : Handshake::RtsCts;
-    return xonOut ? Handshake::XonXoff : Handshake::None;
+    const RtsControl rts = dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ? RtsControl::Handshake
+                           : dcb.fRtsControl == RTS_CONTROL_TOGGLE  ? RtsControl::Toggle
+                           : dcb.fRtsControl == RTS_CONTROL_ENABLE  ? RtsControl::Enable
+                                                                    : RtsControl::Disable;
+    const DcbFlow flow{.ctsOut = dcb.fOutxCtsFlow != 0,
+                       .rts = rts,
+                       .dsrOut = dcb.fOutxDsrFlow != 0,
+                       .dtrHandshake = dcb.fDtrControl == DTR_CONTROL_HANDSHAKE,
+                       .xonOut = dcb.fOutX != 0,
+                       .xonIn = dcb.fInX != 0,
+                       .xonChar = int(static_cast<unsigned char>(dcb.XonChar)),
+                       .xoffChar = int(static_cast<unsigned char>(dcb.XoffChar))};
+    return qv::serial::handshakeOf(flow, rtsCtsReadback());
 }
 
 }  // namespace
 
-// The modem lines only: Windows keeps no running counts, and its comm error
-// flags are Qt's to clear.
+// The modem lines, and the line errors the driver flagged since the last
+// look: ClearCommError tells and clears them, one flag a kind, no counts.
 LineStatus readLineStatus(PortHandle handle)
 {
+    LineStatus status;
     DWORD bits = 0;
-    if (!GetCommModemStatus(HANDLE(handle), &bits))
-        return {};
-    return {ModemLines{(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0, (bits & MS_RLSD_ON) != 0,
-                       (bits & MS_RING_ON) != 0},
-            std::nullopt};
+    if (GetCommModemStatus(HANDLE(handle), &bits)) {
+        status.lines = ModemLines{(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0,
+                                  (bits & MS_RLSD_ON) != 0, (bits & MS_RING_ON) != 0};
+    }
+    DWORD errors = 0;
+    if (ClearCommError(HANDLE(handle), &errors, nullptr)) {
+        status.errors = LineErrors{.breaks = (errors & CE_BREAK) != 0,
+                                   .framing = (errors & CE_FRAME) != 0,
+                                   .overruns = (errors & CE_OVERRUN) != 0,
+                                   .bufferOverruns = (errors & CE_RXOVER) != 0,
+                                   .parity = (errors & CE_RXPARITY) != 0};
+    }
+    return status;
 }
 
 FramingReadback readFraming(PortHandle handle)
@@ -103,26 +113,33 @@ FramingReadback readFraming(PortHandle handle)
     return {framing, QString()};
 }
 
-QString addXonXoff(PortHandle handle)
+std::optional<SystemError> addXonXoff(PortHandle handle, int bufferSize)
 {
+    const auto refused = [] {
+        const DWORD error = GetLastError();
+        return SystemError{int(error), qt_error_string(int(error))};
+    };
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(HANDLE(handle), &dcb))
-        return systemError();
+        return refused();
     dcb.fOutX = TRUE;
     dcb.fInX = TRUE;
     dcb.fTXContinueOnXoff = TRUE;
     dcb.XonChar = kXon;
     dcb.XoffChar = kXoff;
-    // XOFF goes out when the input buffer has this little room left, XON
-    // when it holds this little again.
-    if (dcb.XonLim == 0 || dcb.XoffLim == 0) {
-        dcb.XonLim = 2048;
-        dcb.XoffLim = 512;
-    }
+    // The limits fit the receive buffer the driver has, which may be other
+    // than the size it was asked for (SetupComm only recommends one).
+    COMMPROP properties{};
+    const bool told =
+        GetCommProperties(HANDLE(handle), &properties) && properties.dwCurrentRxQueue > 0;
+    const XonXoffLimits limits =
+        xonXoffLimits(told ? quint32(properties.dwCurrentRxQueue) : quint32(bufferSize));
+    dcb.XonLim = limits.xonFill;
+    dcb.XoffLim = limits.xoffRoom;
     if (!SetCommState(HANDLE(handle), &dcb))
-        return systemError();
-    return QString();
+        return refused();
+    return std::nullopt;
 }
 
 // Windows opens a serial port for one program alone: a port that another

@@ -132,7 +132,7 @@ void QtSerialBackend::open(const PortConfig& config)
     // Qt's own XON/XOFF resumes on any byte; both kinds at once it lacks.
     bool xonXoffAdded = false;
     if (config.handshake == Handshake::XonXoff || config.handshake == Handshake::Both)
-        xonXoffAdded = addXonXoff(m_port->handle()).isEmpty();
+        xonXoffAdded = !addXonXoff(m_port->handle(), config.inBufferSize);
     m_port->clearError();
 
     const FramingReadback back = readFraming(m_port->handle());

@@ -10,6 +10,7 @@
 #include "tests/support/scripted_serial.h"
 #include "tests/support/system.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -145,7 +146,7 @@ struct OnScript {
 
 LineStatus reported(ModemLines lines, std::optional<LineCounts> counts = LineCounts{})
 {
-    return {lines, counts};
+    return {lines, counts, std::nullopt};
 }
 
 }  // namespace
@@ -154,6 +155,9 @@ Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Handshake)
 Q_DECLARE_METATYPE(LineSettings)
 Q_DECLARE_METATYPE(LineStatus)
+Q_DECLARE_METATYPE(XonXoffLimits)
+Q_DECLARE_METATYPE(DcbFlow)
+Q_DECLARE_METATYPE(std::optional<Handshake>)
 
 class TestComm : public QObject {
     Q_OBJECT
@@ -189,6 +193,11 @@ private slots:
 
     void lineEvents_data();
     void lineEvents();
+    void flaggedErrorsAreToldOncePerLook();
+    void xonXoffLimitsFitTheBuffer_data();
+    void xonXoffLimitsFitTheBuffer();
+    void handshakeReadBack_data();
+    void handshakeReadBack();
     void pollingStopsWhenNothingIsReported_data();
     void pollingStopsWhenNothingIsReported();
     void openGoesThroughTheBackend();
@@ -616,41 +625,56 @@ void TestComm::deviceLostWhileOpen()
 }
 
 // clang-format off
+// Each row's outcome where the device is a Linux pseudo-terminal, and under
+// Wine where it is a COM port linked to one: "runs: " and what stty of the
+// Linux end shows, or "refused <number>: " and the message after the port's
+// name.
 void TestComm::runsExactlyWhatWasAsked_data()
 {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<int>("handshaking");
-    QTest::addColumn<QString>("runs");     // on the device, when it opens
-    QTest::addColumn<QString>("refused");  // else what the refusal names
+    QTest::addColumn<QString>("onLinux");
+    QTest::addColumn<QString>("underWine");
 
-    const auto row = [](const char* settings, int handshaking, const char* runs, const char* named) {
+    const auto row = [](const char* settings, int handshaking, const QString& linux, const QString& wine) {
         QTest::newRow(qPrintable(QStringLiteral("%1 hs %2").arg(QLatin1String(settings)).arg(handshaking)))
-            << QString::fromLatin1(settings) << handshaking << QString::fromLatin1(runs)
-            << QString::fromLatin1(named);
+            << QString::fromLatin1(settings) << handshaking << linux << wine;
     };
-    const auto opens = [&](const char* settings, int handshaking, const char* runs) {
-        row(settings, handshaking, runs, "");
+    const auto runs = [](const char* stty) { return QStringLiteral("runs: ") + QLatin1String(stty); };
+    const auto refused = [](int number, const char* text) {
+        return QStringLiteral("refused %1: ").arg(number) + QLatin1String(text);
     };
-    const auto refuses = [&](const char* settings, int handshaking, const char* named) {
-        row(settings, handshaking, "", named);
+    const auto opens = [&](const char* settings, int handshaking, const char* stty) {
+        row(settings, handshaking, runs(stty), runs(stty));
     };
     opens("9600,N,8,1", 0, "speed 9600 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany");
     opens("150,N,8,2", 0, "speed 150 cs8 -parenb -parodd -cmspar cstopb -crtscts -ixon -ixoff -ixany");
     opens("115200,n,8,1", 1, "speed 115200 cs8 -parenb -parodd -cmspar -cstopb -crtscts ixon ixoff -ixany start=17 stop=19");
     opens("19200,N,8,1", 2, "speed 19200 cs8 -parenb -parodd -cmspar -cstopb crtscts -ixon -ixoff -ixany");
     opens("57600,N,8,2", 3, "speed 57600 cs8 -parenb -parodd -cmspar cstopb crtscts ixon ixoff -ixany start=17 stop=19");
-    opens("250000,N,8,1", 0, "speed 250000 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany");
+    // Wine sets a speed outside its list through the serial driver's
+    // custom divisor, which a pseudo-terminal lacks.
+    row("250000,N,8,1", 0, runs("speed 250000 cs8 -parenb -parodd -cmspar -cstopb -crtscts -ixon -ixoff -ixany"),
+        refused(kErrOpenFailed, "refused the speed 250000 (it runs 38400) "));
 
     // A Linux pseudo-terminal runs 8 data bits without parity, whatever it is
-    // told; termios has no 1.5 stop bits.
-    refuses("9600,E,8,1", 0, "refused parity E (it runs N) ");
-    refuses("9600,O,7,1", 3, "refused parity O (it runs N), 7 data bits (it runs 8) ");
-    refuses("9600,S,7,1", 0, "refused parity S (it runs N), 7 data bits (it runs 8) ");
-    refuses("9600,M,8,2", 1, "refused parity M (it runs N) ");
-    refuses("9600,N,7,2", 2, "refused 7 data bits (it runs 8) ");
-    refuses("9600,N,6,1", 0, "refused 6 data bits (it runs 8) ");
-    refuses("9600,N,5,1", 0, "refused 5 data bits (it runs 8) ");
-    refuses("9600,N,8,1.5", 0, "refused 1.5 stop bits (it runs 1) ");
+    // told; termios has no 1.5 stop bits. Where Wine refuses a DCB itself,
+    // the open fails with its error number and text.
+    const auto both = [&](const char* settings, int handshaking, const char* text) {
+        row(settings, handshaking, refused(kErrOpenFailed, text), refused(kErrOpenFailed, text));
+    };
+    both("9600,E,8,1", 0, "refused parity E (it runs N) ");
+    row("9600,O,7,1", 3, refused(kErrOpenFailed, "refused parity O (it runs N), 7 data bits (it runs 8) "),
+        refused(50, "refused the settings 9600,O,7,1 with handshaking 3: Request not supported. "));
+    both("9600,S,7,1", 0, "refused parity S (it runs N), 7 data bits (it runs 8) ");
+    row("9600,M,8,2", 1, refused(kErrOpenFailed, "refused parity M (it runs N) "),
+        refused(50, "refused the settings 9600,M,8,2 with handshaking 1: Request not supported. "));
+    both("9600,N,7,2", 2, "refused 7 data bits (it runs 8) ");
+    row("9600,N,6,1", 0, refused(kErrOpenFailed, "refused 6 data bits (it runs 8) "),
+        refused(87, "refused the settings 9600,N,6,1 with handshaking 0: Invalid parameter. "));
+    both("9600,N,5,1", 0, "refused 5 data bits (it runs 8) ");
+    row("9600,N,8,1.5", 0, refused(kErrOpenFailed, "refused 1.5 stop bits (it runs 1) "),
+        refused(kErrOpenFailed, "refused 1.5 stop bits (it runs 2) "));
 }
 // clang-format on
 
@@ -658,10 +682,10 @@ void TestComm::runsExactlyWhatWasAsked()
 {
     QFETCH(QString, settings);
     QFETCH(int, handshaking);
-    QFETCH(QString, runs);
-    QFETCH(QString, refused);
+    QFETCH(QString, onLinux);
+    QFETCH(QString, underWine);
 
-    if (!PtyPair::isPseudoTerminal())
+    if (!PtyPair::settingsReadable())
         QSKIP("what a Linux pseudo-terminal runs and refuses, read from its termios; a COM "
               "port pair's driver has its own");
     OnPty f;
@@ -669,17 +693,19 @@ void TestComm::runsExactlyWhatWasAsked()
     f.comm.setSettings(settings);
     f.comm.setHandshaking(handshaking);
     const auto error = refusal([&] { f.open(1); });
-    if (refused.isEmpty()) {
-        QVERIFY2(!error, error ? qPrintable(error->description) : "");
-        QVERIFY(f.comm.PortOpen());
-        QCOMPARE(f.pty.settings(), runs);
-        f.comm.setPortOpen(false);
-    } else {
-        QVERIFY(error);
-        QCOMPARE(error->number, kErrOpenFailed);
-        QCOMPARE(error->description, QStringLiteral("The port COM1 (%1) ").arg(f.device) + refused);
+    const QString named = QStringLiteral("The port COM1 (%1) ").arg(f.device);
+    QString outcome;
+    if (error) {
         QVERIFY(!f.comm.PortOpen());
+        QVERIFY(error->description.startsWith(named));
+        outcome = QStringLiteral("refused %1: ").arg(error->number) +
+                  error->description.mid(named.size());
+    } else {
+        QVERIFY(f.comm.PortOpen());
+        outcome = QStringLiteral("runs: ") + f.pty.settings();
+        f.comm.setPortOpen(false);
     }
+    QCOMPARE(outcome, PtyPair::isPseudoTerminal() ? onLinux : underWine);
     // Nothing is left behind: the device is as it was, and released.
     QCOMPARE(f.pty.rawSettings(), before);
     f.comm.setSettings(QStringLiteral("9600,N,8,1"));
@@ -768,9 +794,9 @@ void TestComm::xonXoffPausesTheOutput()
     QCOMPARE(f.received, pauses ? QByteArray("m") : QByteArray("\x13m"));
 }
 
-// clang-format off
 // A port whose output the far end holds back closes at once, letting go of
-// what it still had to send, and works again once reopened.
+// what it still had to send (it never goes out), and works again once
+// reopened.
 void TestComm::closesWhileItsOutputIsHeld()
 {
     OnPty f;
@@ -780,15 +806,20 @@ void TestComm::closesWhileItsOutputIsHeld()
     QTRY_VERIFY_WITH_TIMEOUT(f.received.endsWith('m'), kWait);
     f.comm.setOutput(QStringLiteral("abc"));
     QVERIFY(!QTest::qWaitFor([&] { return !f.pty.readAvailable().isEmpty(); }, kQuiet));
+    QElapsedTimer closing;
+    closing.start();
     f.comm.setPortOpen(false);
+    QCOMPARE_LT(closing.elapsed(), kWait);
     QVERIFY(f.pty.write("\x11"));
     f.comm.setHandshaking(0);
     f.comm.setPortOpen(true);
     f.comm.setOutput(QStringLiteral("z"));
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += f.pty.readAvailable()).endsWith('z'), kWait);
+    QCOMPARE(got, QByteArray("z"));
 }
 
+// clang-format off
 void TestComm::heldByAnotherProgram_data()
 {
     QTest::addColumn<bool>("farEndToo");  // it holds the controlling side as well
@@ -900,6 +931,31 @@ void TestComm::lineEvents_data()
     QTest::newRow("a count that wraps around")
         << reported({}, LineCounts{.parity = 0xFFFFFFFFu}) << reported({}, LineCounts{.parity = 1})
         << QList<qint16>(2, ev::kRxParity) << false;
+
+    // Where the system flags errors without counting them (Windows), each
+    // flag is one event, in the same order as counted ones.
+    const auto flagged = [](ModemLines lines, LineErrors errors) {
+        return LineStatus{lines, std::nullopt, errors};
+    };
+    const LineStatus noFlags = flagged({}, {});
+    const auto flags = [&](const char* name, LineErrors errors, QList<qint16> codes) {
+        QTest::newRow(name) << noFlags << flagged({}, errors) << codes << false;
+    };
+    flags("flagged break", {.breaks = true}, {ev::kBreak});
+    flags("flagged framing", {.framing = true}, {ev::kFrame});
+    flags("flagged overrun", {.overruns = true}, {ev::kOverrun});
+    flags("flagged buffer overrun", {.bufferOverruns = true}, {ev::kRxOver});
+    flags("flagged parity", {.parity = true}, {ev::kRxParity});
+    flags("every flag in one look",
+          {.breaks = true, .framing = true, .overruns = true, .bufferOverruns = true,
+           .parity = true},
+          {ev::kBreak, ev::kFrame, ev::kOverrun, ev::kRxOver, ev::kRxParity});
+    QTest::newRow("flags after the lines of the same look")
+        << noFlags << flagged({.cts = true, .ring = true}, {.framing = true, .parity = true})
+        << QList<qint16>{ev::kCts, ev::kRing, ev::kFrame, ev::kRxParity} << true;
+    QTest::newRow("flags the open found are not told")
+        << flagged({}, {.breaks = true, .overruns = true}) << noFlags << QList<qint16>{}
+        << false;
 }
 // clang-format on
 
@@ -919,6 +975,88 @@ void TestComm::lineEvents()
     QVERIFY(f.staysQuiet());
     QCOMPARE(f.events, events);
     QCOMPARE(f.comm.CTSHolding(), ctsHolding);
+}
+
+void TestComm::flaggedErrorsAreToldOncePerLook()
+{
+    OnScript f;
+    f.device->status = LineStatus{ModemLines{}, std::nullopt, LineErrors{}};
+    f.comm.setPortOpen(true);
+    for (int look = 0; look < 3; ++look) {
+        f.device->status.errors = LineErrors{.framing = true};
+        QTRY_COMPARE_WITH_TIMEOUT(f.events.size(), look + 1, kWait);
+    }
+    QVERIFY(f.staysQuiet());
+    QCOMPARE(f.events, QList<qint16>(3, ev::kFrame));
+}
+
+void TestComm::xonXoffLimitsFitTheBuffer_data()
+{
+    QTest::addColumn<quint32>("bufferSize");
+    QTest::addColumn<XonXoffLimits>("limits");
+
+    QTest::newRow("the design's 1024") << 1024u << XonXoffLimits{256, 256};
+    QTest::newRow("a driver's 4096") << 4096u << XonXoffLimits{1024, 1024};
+    QTest::newRow("a small FIFO") << 16u << XonXoffLimits{4, 4};
+    QTest::newRow("a single byte") << 1u << XonXoffLimits{1, 1};
+    QTest::newRow("no size told") << 0u << XonXoffLimits{1, 1};
+    QTest::newRow("beyond a DCB's field") << 0x7FFFFFFFu << XonXoffLimits{0xFFFF, 0xFFFF};
+}
+
+void TestComm::xonXoffLimitsFitTheBuffer()
+{
+    QFETCH(quint32, bufferSize);
+    QFETCH(XonXoffLimits, limits);
+
+    const XonXoffLimits got = xonXoffLimits(bufferSize);
+    QCOMPARE(got.xonFill, limits.xonFill);
+    QCOMPARE(got.xoffRoom, limits.xoffRoom);
+    if (bufferSize >= 8)  // room between XOFF and XON
+        QVERIFY(quint32(got.xonFill) + got.xoffRoom < bufferSize);
+}
+
+void TestComm::handshakeReadBack_data()
+{
+    QTest::addColumn<DcbFlow>("flow");
+    QTest::addColumn<std::optional<Handshake>>("onWindows");  // as a Windows driver gives it back
+    QTest::addColumn<std::optional<Handshake>>("underWine");  // as Wine gives it back
+
+    using H = std::optional<Handshake>;
+    const H other = std::nullopt;
+    const auto row = [](const char* name, DcbFlow flow, H windows, H wine) {
+        QTest::newRow(name) << flow << windows << wine;
+    };
+    row("none", {}, Handshake::None, Handshake::None);
+    row("RTS merely up", {.rts = RtsControl::Enable}, Handshake::None, Handshake::None);
+    row("XON/XOFF", {.xonOut = true, .xonIn = true}, Handshake::XonXoff, Handshake::XonXoff);
+    row("RTS/CTS as given", {.ctsOut = true, .rts = RtsControl::Handshake}, Handshake::RtsCts,
+        Handshake::RtsCts);
+    row("CTS with RTS held up", {.ctsOut = true, .rts = RtsControl::Enable}, other,
+        Handshake::RtsCts);
+    row("both, RTS held up",
+        {.ctsOut = true, .rts = RtsControl::Enable, .xonOut = true, .xonIn = true}, other,
+        Handshake::Both);
+    row("both as given",
+        {.ctsOut = true, .rts = RtsControl::Handshake, .xonOut = true, .xonIn = true},
+        Handshake::Both, Handshake::Both);
+    row("CTS with RTS down", {.ctsOut = true}, other, other);
+    row("CTS with RTS toggled", {.ctsOut = true, .rts = RtsControl::Toggle}, other, other);
+    row("RTS handshake without CTS", {.rts = RtsControl::Handshake}, other, other);
+    row("XON/XOFF one way", {.xonOut = true}, other, other);
+    row("other flow bytes", {.xonOut = true, .xonIn = true, .xonChar = 1, .xoffChar = 2}, other,
+        other);
+    row("DSR output flow", {.dsrOut = true}, other, other);
+    row("DTR handshake", {.dtrHandshake = true}, other, other);
+}
+
+void TestComm::handshakeReadBack()
+{
+    QFETCH(DcbFlow, flow);
+    QFETCH(std::optional<Handshake>, onWindows);
+    QFETCH(std::optional<Handshake>, underWine);
+
+    QCOMPARE(handshakeOf(flow, RtsCtsReadback::AsGiven), onWindows);
+    QCOMPARE(handshakeOf(flow, RtsCtsReadback::HeldUp), underWine);
 }
 
 // clang-format off

@@ -316,8 +316,8 @@ QString openOutcome(Terminal& t, int baud, const QString& parameters, int handsh
 
 void SerialTabTest::openDependsOnlyOnWhatIsAsked()
 {
-    if (!test::PtyPair::isPseudoTerminal())
-        QSKIP("what the device runs is read from its termios, on Linux only");
+    if (!test::PtyPair::settingsReadable())
+        QSKIP("what the device runs is read from a Linux pseudo-terminal's termios");
     struct Choice {
         int baud;  // list entry: 0 is 150, 10 is 115200
         QString parameters;

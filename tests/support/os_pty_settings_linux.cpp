@@ -59,6 +59,11 @@ bool PtyPair::isPseudoTerminal()
     return true;
 }
 
+bool PtyPair::settingsReadable()
+{
+    return true;
+}
+
 QByteArray PtyPair::rawSettings() const
 {
     const termios2 t = kernelSettings(int(m_slave));

@@ -9,6 +9,11 @@ bool PtyPair::isPseudoTerminal()
     return false;
 }
 
+bool PtyPair::settingsReadable()
+{
+    return false;
+}
+
 QString PtyPair::settings() const
 {
     return {};

@@ -35,6 +35,10 @@ public:
     // system's own keeps its settings to itself (both are empty) and its
     // device stays when the instrument's side closes.
     static bool isPseudoTerminal();
+    // Whether settings() and rawSettings() tell what a Linux kernel holds for
+    // the program's side: on a pseudo-terminal pair, and under Wine on a COM
+    // pair linked to one (read there with stty).
+    static bool settingsReadable();
     // Every byte of those settings, to show that nothing changed.
     QByteArray rawSettings() const;
     // Writes every byte to the program's side (blocking until taken).

@@ -13,7 +13,7 @@ namespace qv::test {
 // picks it up; receive() and lose() raise the device's signals.
 class ScriptedSerial final : public serial::SerialBackend {
 public:
-    serial::LineStatus status{serial::ModemLines{}, serial::LineCounts{}};
+    serial::LineStatus status{serial::ModemLines{}, serial::LineCounts{}, std::nullopt};
     std::optional<PlatformError> openError;
     std::optional<serial::PortConfig> opened;  // the last open's settings
     bool isOpen = false;
@@ -35,10 +35,14 @@ public:
         written += bytes;
         return isOpen;
     }
+    // Flagged errors are told once, as Windows' ClearCommError clears them.
     serial::LineStatus lineStatus() override
     {
         ++looks;
-        return status;
+        const serial::LineStatus now = status;
+        if (status.errors)
+            status.errors = serial::LineErrors{};
+        return now;
     }
 
     void receive(const QByteArray& bytes)
