@@ -1,6 +1,7 @@
 #include "app/desktop_session.h"
 #include "app/main_window.h"
 #include "app/open_files.h"
+#include "app/plugin_paths.h"
 
 #include "forms/dialogs.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     }
     // A server with many clients needs a descriptor for each of them.
     qv::app::raiseOpenFileLimit();
+    qv::app::useOwnPlugins();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
 

@@ -6,11 +6,13 @@
 #include "forms/dialogs.h"
 #include "forms/events.h"
 #include "forms/fonts.h"
+#include "forms/help_viewer.h"
 #include "forms/twips.h"
 #include "serial/port/device_backend.h"
 #include "serial/port/port_names.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -130,10 +132,20 @@ void RS232::showEvent(QShowEvent* event)
     }
 }
 
+// F1: the help file in the system's viewer. A help file that the system
+// cannot show is named in one message box; without a help file, F1 does
+// nothing.
 void RS232::showHelp()
 {
-    if (QFile::exists(m_helpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    if (!QFile::exists(m_helpFile))
+        return;
+    if (forms::mayShowWinHelp(m_helpFile) &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
+        return;
+    m_services.dialogs->msgBox(QStringLiteral("The help file %1 cannot be shown: this system has "
+                                              "no viewer for Windows Help files.")
+                                   .arg(QDir::toNativeSeparators(m_helpFile)),
+                               forms::MsgButtons::Ok, forms::MsgIcon::Exclamation);
 }
 
 int RS232::outerWidth() const

@@ -191,7 +191,7 @@ name=quorvane-$version-windows-x64
 dist=$build/$name
 rm -rf "$dist" "$build/$name.zip"
 mkdir -p "$dist/IAu" "$dist/platforms" "$dist/styles" "$dist/imageformats"
-cp "$build/quorvane.exe" "$dist/"
+cp "$build/quorvane.exe" app/qt.conf "$dist/"
 cp "$build/IAu/QXLang.IAU" "$dist/IAu/"
 plugins=$QV_QT_MINGW/plugins
 cp "$plugins/platforms/qwindows.dll" "$dist/platforms/"
@@ -225,6 +225,7 @@ flock "$try/prefix.lock" true
   export WINEPREFIX=$try/wine
   unset WINEPATH QT_PLUGIN_PATH
   bash tests/window/real_window.sh "$try/$name/quorvane.exe" "$wine"
+  bash tests/window/own_plugins.sh "$try/$name/quorvane.exe" "$wine"
   /usr/lib/wine/wineserver -k 2>/dev/null || true
 )
 echo "Written: $build/$name.zip"

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "forms/help_viewer.h"
 #include "forms/twips.h"
 #include "net/socket/local_host.h"
 #include "tests/support/program_folder.h"
@@ -57,7 +58,8 @@ private slots:
     void designState();
     void keyboardOrderFollowsOrderNumbers();
     void loadNamesHelpFileAndLoadsLanguage();
-    void helpKeyOpensHelpFileWhenItExists();
+    void helpKey_data();
+    void helpKey();
     void loadFailureEndsBeforeTheWindow_data();
     void loadFailureEndsBeforeTheWindow();
     void activationTexts_data();
@@ -227,24 +229,58 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-void MainWindowTest::helpKeyOpensHelpFileWhenItExists()
+void MainWindowTest::helpKey_data()
 {
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("viewer");  // something takes the file to show it
+
+    QTest::newRow("no help file") << false << true;
+    QTest::newRow("no help file, no viewer") << false << false;
+    QTest::newRow("a viewer") << true << true;
+    QTest::newRow("no viewer") << true << false;
+}
+
+// F1 hands the help file to the system's viewer; a file the system cannot
+// show is named in one message box; without the file F1 does nothing.
+void MainWindowTest::helpKey()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, viewer);
+
     Program program;
     QVERIFY(program.start());
     program.window->show();
     QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
-    Viewer viewer;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+    const QString file = program.window->helpFile();
+    if (fileExists) {
+        QFile help(file);
+        QVERIFY(help.open(QIODevice::WriteOnly));
+    }
+    // Where the system is known to have no viewer for Windows Help files
+    // (Windows 10 and 11, and Wine, which reports itself as Windows 10), it
+    // is not asked; elsewhere what takes the file is the viewer.
+    const bool shows = viewer && forms::mayShowWinHelp(file);
+    Viewer taker;
+    if (viewer)
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &taker, "open");
+    else if (fileExists && forms::mayShowWinHelp(file))
+        QSKIP("this system has a viewer of its own for Windows Help files");
 
-    QTest::keyClick(program.window.get(), Qt::Key_F1);
-    QVERIFY(viewer.opened.isEmpty());
-
-    QFile help(program.dir.filePath(QStringLiteral("QRVN.HLP")));
-    QVERIFY(help.open(QIODevice::WriteOnly));
-    help.close();
     QTest::keyClick(program.window.get(), Qt::Key_F1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(viewer.opened, QList<QUrl>{QUrl::fromLocalFile(program.window->helpFile())});
+    QCOMPARE(taker.opened,
+             fileExists && shows ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>{});
+    if (fileExists && !shows) {
+        QCOMPARE(program.dialogs.msgCalls.size(), 1);
+        const auto& box = program.dialogs.msgCalls.constFirst();
+        QCOMPARE(box.prompt, QStringLiteral("The help file %1 cannot be shown: this system has no "
+                                            "viewer for Windows Help files.")
+                                 .arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(box.icon, forms::MsgIcon::Exclamation);
+        QCOMPARE(box.buttons, forms::MsgButtons::Ok);
+    } else {
+        QVERIFY(program.dialogs.msgCalls.isEmpty());
+    }
 }
 
 // clang-format off

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace qv::forms {
+
+// False where the system is known to have no viewer for the WinHelp file
+// (.HLP) `file`, which exists: on Windows, when no program is registered for
+// it, or when the one registered is the system's own WinHelp, which Windows
+// 10 and later no longer include (theirs only says so). True where a viewer
+// may show it; opening it then tells.
+bool mayShowWinHelp(const QString& file);
+
+}  // namespace qv::forms
