@@ -85,17 +85,12 @@ void TextBox::prependText(QLatin1StringView piece)
         m_line->setText(piece + m_line->text());
 }
 
-void TextBox::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
+void TextBox::prependLines(CharChunks::Parts lines)
 {
-    if (m_view) {
+    if (m_view)
         m_view->prependLines(lines);
-        return;
-    }
-    QString text;
-    for (const auto& line : lines)
-        for (QStringView part : line)
-            text += part;
-    m_line->setText(text + m_line->text());
+    else
+        m_line->setText(CharChunks::joined(lines) + m_line->text());
 }
 
 void TextBox::appendText(QLatin1StringView piece)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/control.h"
+#include "forms/text_store.h"
 
 #include <QStringView>
 
@@ -11,7 +12,6 @@ class QWidget;
 namespace qv::forms {
 
 class LineEdit;
-class TextStore;
 class TextView;
 
 // A text box. Single-line boxes sit on a line edit; multi-line boxes on
@@ -44,8 +44,9 @@ public:
     void prependText(QStringView piece);
     void prependText(QLatin1StringView piece);
     // Puts lines in front, the first on top, as one change; each line is
-    // given in parts, which go into the text as they are (see TextView).
-    void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);
+    // given in parts, Latin-1 or UTF-16, which go into the text as they are
+    // (see TextView).
+    void prependLines(CharChunks::Parts lines);
     // Adds text at the end, with the same cost promise.
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);

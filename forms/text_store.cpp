@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 // The scans and narrowing below take 16 bytes at a time with SSE2 where the
 // compiler targets it; each has a portable loop beside it, which a test builds
@@ -255,6 +256,13 @@ void eachBreakBackwards(const uchar* p, qsizetype m, F&& f)
     }
 }
 
+// A part's characters are two bytes each (else one, Latin-1: the caller sees
+// to it that no UTF-8 comes this far).
+bool isUtf16(QAnyStringView part)
+{
+    return part.visit([](auto v) { return std::is_same_v<decltype(v), QStringView>; });
+}
+
 // Whether a character of `any`, as narrowPart() leaves it, is 256 or more.
 bool beyondLatin1(quint64 any)
 {
@@ -280,8 +288,11 @@ CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
         uchar* w = lastLatin1() + at;
         quint64 any = 0;
         for (const auto& group : parts) {
-            for (QStringView part : group) {
-                narrowPart(w, part.utf16(), part.size(), any);
+            for (QAnyStringView part : group) {
+                if (isUtf16(part))
+                    narrowPart(w, static_cast<const char16_t*>(part.data()), part.size(), any);
+                else if (!part.isEmpty())  // an empty one may have no data
+                    std::memcpy(w, part.data(), std::size_t(part.size()));
                 w += part.size();
             }
         }
@@ -290,9 +301,14 @@ CharChunks::Written CharChunks::appendPartsReversed(Parts parts, qsizetype n)
     }
     if (c.wide) {
         char16_t* w = lastUtf16() + at;
-        for (const auto& group : parts)
-            for (QStringView part : group)
-                w = std::copy_n(part.utf16(), part.size(), w);
+        for (const auto& group : parts) {
+            for (QAnyStringView part : group) {
+                if (isUtf16(part))
+                    w = std::copy_n(static_cast<const char16_t*>(part.data()), part.size(), w);
+                else
+                    w = std::copy_n(static_cast<const uchar*>(part.data()), part.size(), w);
+            }
+        }
     }
     c.size += n;
     m_size += n;
@@ -455,25 +471,43 @@ qsizetype TextStore::prependChars(const Char* p, qsizetype m)
     return lineCount() - before;
 }
 
+QString CharChunks::joined(std::initializer_list<QAnyStringView> group)
+{
+    QString text;
+    for (QAnyStringView part : group)
+        text += part.toString();
+    return text;
+}
+
+QString CharChunks::joined(Parts parts)
+{
+    QString text;
+    for (const auto& group : parts)
+        text += joined(group);
+    return text;
+}
+
 qsizetype TextStore::prepend(CharChunks::Parts parts)
 {
     qsizetype m = 0;
-    for (const auto& group : parts)
-        for (QStringView part : group)
+    bool utf8 = false;
+    for (const auto& group : parts) {
+        for (QAnyStringView part : group) {
             m += part.size();
+            utf8 |= part.visit([](auto v) { return std::is_same_v<decltype(v), QUtf8StringView>; });
+        }
+    }
     if (m == 0)
         return 0;
+    // UTF-8 counts bytes, not characters: it goes in decoded.
+    if (utf8)
+        return prepend(QStringView(CharChunks::joined(parts)));
     const qsizetype before = lineCount();
     const char16_t oldFirst = length() > 0 ? charAt(0) : 0;
     const CharChunks::Written written = m_front.appendPartsReversed(parts, m);
     if (!written.at) {
         // They cross a chunk's end: joined first, as one piece.
-        QString joined;
-        joined.reserve(m);
-        for (const auto& group : parts)
-            for (QStringView part : group)
-                joined += part;
-        return prepend(QStringView(joined));
+        return prepend(QStringView(CharChunks::joined(parts)));
     }
     if (written.wide)
         noteFrontStarts(static_cast<const char16_t*>(written.at), m, oldFirst);

@@ -2,6 +2,7 @@
 
 #include "common/pages.h"
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 
@@ -158,7 +159,11 @@ public:
         const void* at = nullptr;
         bool wide = false;
     };
-    using Parts = std::initializer_list<std::initializer_list<QStringView>>;
+    // Each part is Latin-1 (received bytes, one a character) or UTF-16.
+    using Parts = std::initializer_list<std::initializer_list<QAnyStringView>>;
+    // The parts of a group joined, or of all groups.
+    static QString joined(std::initializer_list<QAnyStringView> group);
+    static QString joined(Parts parts);
     Written appendPartsReversed(Parts parts, qsizetype n);
     void clear();
 

@@ -180,15 +180,11 @@ void TextView::prependText(QLatin1StringView piece)
         announceEdit(0, QString(), piece.toString());
 }
 
-void TextView::prependLines(std::initializer_list<std::initializer_list<QStringView>> lines)
+void TextView::prependLines(CharChunks::Parts lines)
 {
     if (assistiveClientListening()) {
-        for (auto line = std::rbegin(lines); line != std::rend(lines); ++line) {
-            QString text;
-            for (QStringView part : *line)
-                text += part;
-            prependText(text);
-        }
+        for (auto line = std::rbegin(lines); line != std::rend(lines); ++line)
+            prependText(CharChunks::joined(*line));
         return;
     }
     prependParts(lines);

@@ -50,9 +50,9 @@ public:
     void prependText(QLatin1StringView piece);
     // Puts lines in front as one change of the text, the first of them on top,
     // as prependText() of each from the last to the first would. Each line is
-    // given in parts, which go into the text one after another; a listening
+    // given in parts, Latin-1 or UTF-16, which go into the text one after another; a listening
     // assistive technology is told of each line, its parts joined.
-    void prependLines(std::initializer_list<std::initializer_list<QStringView>> lines);
+    void prependLines(CharChunks::Parts lines);
     // Adds `piece` at the end; same promises as prependText().
     void appendText(QStringView piece);
     void appendText(QLatin1StringView piece);

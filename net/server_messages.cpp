@@ -48,7 +48,7 @@ qint16 ServerTab::targetElement() const
 void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
 {
     Socket& socket = m_sockets(index);
-    const QString data = socket.GetData();
+    const QByteArray data = socket.GetBytes();  // one character a byte, as the log keeps them
     const QString peer = socket.RemoteHostIP();
     // Both lines at once, with the time of the arrival, the reply's on top:
     // their parts go straight into the log, which changes once.
@@ -58,7 +58,8 @@ void ServerTab::Socket_DataArrival(qint16 index, qint32 /*bytesTotal*/)
     const QString typed = m_controls.txtResponse->text();
     m_controls.txtServerMsg->prependLines(
         {{time, texts.reply, u" ", typed, u" a ", peer, kLogLineEnd},
-         {time, texts.received, u" ", data, u" ", texts.from, u" ", peer, kLogLineEnd}});
+         {time, texts.received, u" ", QLatin1StringView(data), u" ", texts.from, u" ", peer,
+          kLogLineEnd}});
     // A peer that has gone meanwhile gets no reply; its Close event follows.
     if (socket.State() == state::kConnected)
         socket.SendData(outgoingText(typed));

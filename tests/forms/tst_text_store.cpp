@@ -49,6 +49,18 @@ std::vector<qsizetype> lineStartsOf(const QString& text)
     return starts;
 }
 
+// The same with the middle and last parts as Latin-1 (bytes), the first as
+// UTF-16: a log line of received bytes among texts.
+qsizetype prependInMixedParts(TextStore& store, QStringView piece)
+{
+    const QByteArray bytes = piece.toLatin1();
+    const qsizetype a = piece.size() / 3;
+    const qsizetype b = 2 * piece.size() / 3;
+    const QByteArrayView v(bytes);
+    return store.prepend({{piece.left(a), QLatin1StringView(v.sliced(a, b - a))},
+                          {QLatin1StringView(v.sliced(b)), QLatin1StringView()}});
+}
+
 }  // namespace
 
 class TstTextStore : public QObject {
@@ -71,7 +83,8 @@ private:
 
 // Each step: '<' puts the piece in front, '>' adds it at the end; '[' and ']'
 // do the same with the piece as Latin-1 (one byte a character); '{' puts it
-// in front in parts (prependInParts). The pieces
+// in front in parts (prependInParts), '}' in parts some of which are
+// Latin-1 (prependInMixedParts). The pieces
 // cross chunk borders (64 Ki characters), and characters of 256 and above come
 // at the start, in the middle and at the end of a chunk.
 // clang-format off
@@ -121,6 +134,11 @@ void TstTextStore::keepsTextExactly_data()
     QTest::newRow("a wide character among the parts, then parts in the wide chunk")
         << QStringList{"{" + latin1Run(50, 26) + wide + latin1Run(20, 27), "{" + latin1Run(40, 28), "[" + latin1Run(9, 29)}
         << 1e9;
+    QTest::newRow("Latin-1 parts among UTF-16 ones, wide first")
+        << QStringList{"}" + latin1Run(30, 32), "{" + wide + latin1Run(60, 33), "}" + latin1Run(40, 34)} << 1e9;
+    QTest::newRow("Latin-1 parts across a chunk border")
+        << QStringList{"<" + latin1Run(chunk - 40, 35), "}" + latin1Run(100, 36), "}" + latin1Run(many, 37)}
+        << 1.2;
     QTest::newRow("parts in front, more than a chunk")
         << QStringList{"{" + latin1Run(chunk + 5, 30), "{" + latin1Run(many, 31)} << 1.2;
 }
@@ -152,13 +170,15 @@ void TstTextStore::checkKeepsTextExactly()
             store.prepend(piece);
         else if (how == u'{')
             prependInParts(store, piece);
+        else if (how == u'}')
+            prependInMixedParts(store, piece);
         else if (how == u'>')
             store.append(piece);
         else if (how == u'[')
             store.prepend(QLatin1StringView(bytes));
         else
             store.append(QLatin1StringView(bytes));
-        if (how == u'<' || how == u'[' || how == u'{')
+        if (how == u'<' || how == u'[' || how == u'{' || how == u'}')
             expected.prepend(piece);
         else
             expected.append(piece);
@@ -179,13 +199,15 @@ void TstTextStore::checkKeepsTextExactly()
 // against a plain split of the whole text.
 void TstTextStore::findsEveryLineBreak_data()
 {
-    // Per piece, in turn: '<' '>' as UTF-16, '[' ']' as Latin-1, '{' in front in parts.
+    // Per piece, in turn: '<' '>' as UTF-16, '[' ']' as Latin-1, '{' in front in parts,
+    // '}' in front in parts some of which are Latin-1.
     QTest::addColumn<QString>("how");
     QTest::newRow("Latin-1 in front") << QStringLiteral("[");
     QTest::newRow("Latin-1 at the end") << QStringLiteral("]");
     QTest::newRow("UTF-16 in front") << QStringLiteral("<");
     QTest::newRow("in parts in front") << QStringLiteral("{");
-    QTest::newRow("both ends, all kinds") << QStringLiteral("[<]>[]{>{<");
+    QTest::newRow("in Latin-1 and UTF-16 parts in front") << QStringLiteral("}");
+    QTest::newRow("both ends, all kinds") << QStringLiteral("[<]>[]{>}{<");
 }
 
 void TstTextStore::findsEveryLineBreak()
@@ -209,6 +231,8 @@ void TstTextStore::findsEveryLineBreak()
             store.prepend(QStringView(piece));
         else if (step == u'{')
             prependInParts(store, piece);
+        else if (step == u'}')
+            prependInMixedParts(store, piece);
         else if (step == u']')
             store.append(QLatin1StringView(bytes));
         else
