@@ -104,8 +104,20 @@ void RS232::buildTabs(std::unique_ptr<serial::SerialBackend> serialBackend)
                                                 *this);
 }
 
+void RS232::tellDroppedText(forms::TextBox* box, forms::TextBox* log)
+{
+    connect(box, &forms::TextBox::olderTextDropped, log, [this, log](const QString& notice) {
+        log->prependText(logLine(*m_services.clock, notice));
+    });
+}
+
 void RS232::routeWindowEvents()
 {
+    for (forms::TextBox* box : {m_serialControls.txtMsg, m_serialControls.Text2})
+        tellDroppedText(box, m_serialControls.txtMsg);
+    for (forms::TextBox* box : {m_clientControls.txtIPMsg, m_clientControls.txtIPClient})
+        tellDroppedText(box, m_clientControls.txtIPMsg);
+    tellDroppedText(m_serverControls.txtServerMsg, m_serverControls.txtServerMsg);
     const Routes<RS232> on{*this, *this};
     on(m_SSTab1, &forms::TabControl::click, "SSTab1_Click", &RS232::SSTab1_Click);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);

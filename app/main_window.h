@@ -81,6 +81,8 @@ private:
     void routeClientEvents();
     void routeServerEvents();
     void routeWindowEvents();
+    // A box that gives up its oldest text says so in `log`, in a log line.
+    void tellDroppedText(forms::TextBox* box, forms::TextBox* log);
     void showHelp();
     void dispatch(const char* handler, const std::function<void()>& body);
 

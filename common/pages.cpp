@@ -92,6 +92,19 @@ void Pages::clear()
     m_pages.shrink_to_fit();
 }
 
+void Pages::drop(qsizetype i)
+{
+    PageBudget& budget = PageBudget::instance();
+    Page& p = m_pages[std::size_t(i)];
+    std::erase_if(budget.m_queue, [this, i](const PageBudget::Entry& e) {
+        return e.owner == this && e.index == i;
+    });
+    if (p.memory)
+        budget.shrank(p.bytes);
+    p.memory.reset();
+    budget.release(p);
+}
+
 std::size_t Pages::bytes() const
 {
     std::size_t b = m_pages.capacity() * sizeof(Page);
@@ -128,6 +141,9 @@ void PageBudget::setFolder(const QString& folder)
     if (m_live == 0)
         closeFile();
     m_fileTried = false;
+    // Another folder, another disk: nothing has failed there yet.
+    m_failing = false;
+    m_failedAt = 0;
 }
 
 void PageBudget::grew(std::size_t bytes)
@@ -198,12 +214,14 @@ qint64 PageBudget::place(qint32 size)
 
 bool PageBudget::writeOut(Page& page, Pages::Kind kind)
 {
-    if (m_file < 0 && !m_fileTried) {
+    // A folder that could not be written is tried again now and then.
+    if (m_file < 0 && (!m_fileTried || m_failures % 64 == 0)) {
         m_fileTried = true;
         m_file = os::openSpill(m_folder);
     }
     if (m_file < 0) {
-        ++m_failures;
+        failed();
+        m_failedAt = 0;
         return false;
     }
     const uchar* data = reinterpret_cast<const uchar*>(page.memory.get());
@@ -221,17 +239,35 @@ bool PageBudget::writeOut(Page& page, Pages::Kind kind)
     }
     const QByteArray packed = qCompress(data, qsizetype(page.bytes), kLevel);
     const qint32 size = qint32(packed.size());
+    const qint64 endBefore = m_end;
     const qint64 at = place(size);
+    const bool atEnd = m_end > endBefore;  // the file grows by it
     if ((m_diskLimit >= 0 && at + size > m_diskLimit) ||
         !os::writeSpill(m_file, at, packed.constData(), size)) {
-        m_holes.emplace(size, at);
-        ++m_failures;
+        if (atEnd)
+            m_end = at;
+        else
+            m_holes.emplace(size, at);
+        failed();
+        m_failedAt = std::max(m_failedAt, at + size);
         return false;
     }
+    // Room that dropped pages left is no sign that the disk has room again;
+    // a page past where the last write failed is.
+    if (at + size > m_failedAt)
+        m_failing = false;
     page.spillAt = at;
     page.stored = size;
     m_live += size;
     return true;
+}
+
+void PageBudget::failed()
+{
+    ++m_failures;
+    if (!m_failing)
+        ++m_spells;
+    m_failing = true;
 }
 
 void PageBudget::readIn(Page& page, Pages::Kind kind)

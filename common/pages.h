@@ -77,6 +77,9 @@ public:
         replaceLast(std::move(fresh), bytes);
     }
     void clear();
+    // Gives up page i for good, its memory and its copy: the owner reads it
+    // no more. For the one trim ever made, when the disk takes no more.
+    void drop(qsizetype i);
 
     // Memory held: the pages in memory and the list.
     std::size_t bytes() const;
@@ -111,6 +114,17 @@ public:
     qint64 fileSize() const { return m_end; }
     // Writes to the spill file that failed.
     quint64 failures() const { return m_failures; }
+    // The spill file takes no more (the disk is full, or the folder cannot
+    // be written) and the pages in memory are over the budget: a store that
+    // grows then gives up its oldest pages (Pages::drop), and settle()
+    // moves out what the room they leave takes.
+    bool mustShed() const { return m_failing && m_resident > m_limit; }
+    void settle() { grew(0); }
+    // Counts the times the spill file began to fail after it had taken a
+    // page at its end: a store tells of its loss once for each.
+    quint64 failingSpells() const { return m_spells; }
+    // Whether it fails as the folder cannot be written (else: the disk is full).
+    bool folderUnwritable() const { return m_file < 0; }
     // Whether the spill file is open.
     bool fileOpen() const { return m_file >= 0; }
 
@@ -131,6 +145,7 @@ private:
     // Moves one page out: false when none can go.
     bool evict();
     bool writeOut(Page& page, Pages::Kind kind);
+    void failed();
     void readIn(Page& page, Pages::Kind kind);
     void release(Page& page);
     qint64 place(qint32 size);
@@ -147,6 +162,9 @@ private:
     std::multimap<qint32, qint64> m_holes;  // free room: size -> where
     qint64 m_diskLimit = -1;
     quint64 m_failures = 0;
+    quint64 m_spells = 0;
+    bool m_failing = false;
+    qint64 m_failedAt = 0;  // the end of the write that failed last
     bool m_evicting = false;
 };
 

@@ -21,6 +21,7 @@ TextBox::TextBox(const QString& name, QWidget* container, const Options& options
         m_view = static_cast<TextView*>(widget());
         m_view->setWordWrap(options.wordWrap);
         m_view->setReadOnly(options.readOnly);
+        connect(m_view, &TextView::olderTextDropped, this, &TextBox::olderTextDropped);
     } else {
         m_line = static_cast<LineEdit*>(widget());
         m_line->setAlignment(align | Qt::AlignVCenter);

@@ -64,6 +64,9 @@ public:
 signals:
     // After every change of the text, by the program or by the user.
     void change();
+    // A multi-line box gave up its oldest text (see TextView), with the line
+    // that says so.
+    void olderTextDropped(const QString& notice);
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;

@@ -355,6 +355,16 @@ void CharChunks::clear()
 {
     m_pages.clear();
     m_size = 0;
+    m_skip = 0;
+}
+
+bool CharChunks::dropFirstChunk()
+{
+    if (m_pages.size() - m_skip < 2)
+        return false;
+    m_pages.drop(m_skip++);
+    m_size -= kChunk;
+    return true;
 }
 
 // ---------------------------------------------------------------- text
@@ -569,6 +579,32 @@ template qsizetype TextStore::prependChars(const char16_t*, qsizetype);
 template qsizetype TextStore::prependChars(const uchar*, qsizetype);
 template qsizetype TextStore::appendChars(const char16_t*, qsizetype);
 template qsizetype TextStore::appendChars(const uchar*, qsizetype);
+
+TextStore::Shed TextStore::shedOldest()
+{
+    Shed shed;
+    PageBudget& budget = PageBudget::instance();
+    while (budget.mustShed()) {
+        if (m_backLen == 0 && m_front.dropFirstChunk()) {
+            // The end of the text: its line starts are the front's first.
+            const qsizetype k = CharChunks::kChunk;
+            m_frontStarts.dropFront(m_frontStarts.upperBound(k), k);
+            m_frontLen -= k;
+            shed.fromEnd += k;
+        } else if (m_frontLen == 0 && m_back.dropFirstChunk()) {
+            const qsizetype k = CharChunks::kChunk;
+            const qsizetype lines = m_backStarts.upperBound(k);
+            m_backStarts.dropFront(lines, k);
+            m_backLen -= k;
+            shed.fromStart += k;
+            shed.linesFromStart += lines;
+        } else {
+            break;
+        }
+        budget.settle();
+    }
+    return shed;
+}
 
 std::size_t TextStore::bytes() const
 {

@@ -20,17 +20,24 @@ namespace qv::forms {
 // doubling (up to one chunk), so small boxes stay small. The chunks are pages
 // (common/pages.h): full ones may be moved out to the spill file and are read
 // back when used. The first element of each chunk stays in memory, so that a
-// search of an increasing array reads one chunk.
+// search of an increasing array reads one chunk. An increasing array can give
+// up its first elements and have a number taken off the rest (dropFront),
+// without touching them: they are kept as they were and read through the
+// offsets.
 template <typename T, int ChunkBits>
 class ChunkedArray {
 public:
     static constexpr qsizetype kChunk = qsizetype(1) << ChunkBits;
 
-    qsizetype size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    qsizetype size() const { return m_size - m_skip; }
+    bool empty() const { return size() == 0; }
 
-    const T& operator[](qsizetype i) const { return chunk(i >> ChunkBits)[i & (kChunk - 1)]; }
-    const T& back() const { return last()[m_pages.back().size - 1]; }
+    T operator[](qsizetype i) const
+    {
+        i += m_skip;
+        return chunk(i >> ChunkBits)[i & (kChunk - 1)] - m_bias;
+    }
+    T back() const { return last()[m_pages.back().size - 1] - m_bias; }
     // Adds d to the last element.
     void addToBack(T d)
     {
@@ -45,21 +52,33 @@ public:
         if (m_pages.empty() || m_pages.back().size == m_pages.back().cap)
             grow();
         Page& c = m_pages.back();
+        v += m_bias;
         if (c.size == 0)
             m_firsts.push_back(v);
         last()[c.size++] = v;
         ++m_size;
     }
 
+    // Gives up the first n elements and takes `less` off the others. The
+    // chunks given up whole leave memory and the spill file.
+    void dropFront(qsizetype n, T less)
+    {
+        m_skip += n;
+        m_bias += less;
+        for (; m_droppedChunks < m_pages.size() - 1 && (m_droppedChunks + 1) * kChunk <= m_skip;
+             ++m_droppedChunks)
+            m_pages.drop(m_droppedChunks);
+    }
+
     // Of an increasing array: the index of the first element >= v, and of
     // the first element > v.
     qsizetype lowerBound(T v) const
     {
-        return search(v, [](T a, T b) { return a < b; });
+        return std::max<qsizetype>(0, search(v + m_bias, [](T a, T b) { return a < b; }) - m_skip);
     }
     qsizetype upperBound(T v) const
     {
-        return search(v, [](T a, T b) { return a <= b; });
+        return std::max<qsizetype>(0, search(v + m_bias, [](T a, T b) { return a <= b; }) - m_skip);
     }
 
     void clear()
@@ -68,6 +87,9 @@ public:
         m_firsts.clear();
         m_firsts.shrink_to_fit();
         m_size = 0;
+        m_skip = 0;
+        m_bias = 0;
+        m_droppedChunks = 0;
     }
 
     std::size_t bytes() const { return m_pages.bytes() + m_firsts.capacity() * sizeof(T); }
@@ -110,8 +132,11 @@ private:
     }
 
     Pages m_pages{sizeof(T) == 8 ? Pages::kAscending64 : Pages::kBytes};
-    std::vector<T> m_firsts;
-    qsizetype m_size = 0;
+    std::vector<T> m_firsts;  // as stored, before the offsets
+    qsizetype m_size = 0;     // stored, the given-up ones included
+    qsizetype m_skip = 0;     // elements given up at the front
+    T m_bias = 0;             // taken off each element read
+    qsizetype m_droppedChunks = 0;
 };
 
 // Characters kept in chunks of 64 Ki: a chunk whose characters are all below
@@ -136,7 +161,7 @@ public:
 
     char16_t operator[](qsizetype i) const
     {
-        const qsizetype ci = i >> kChunkBits;
+        const qsizetype ci = (i >> kChunkBits) + m_skip;
         const Page& c = m_pages[ci];
         const qsizetype k = offset(c, i & (kChunk - 1));
         const std::byte* m = m_pages.memory(ci);
@@ -166,6 +191,9 @@ public:
     static QString joined(Parts parts);
     Written appendPartsReversed(Parts parts, qsizetype n);
     void clear();
+    // Gives up the first chunk, kChunk elements (the ones of index 0 up),
+    // when it is not the last one. The others keep their places in memory.
+    bool dropFirstChunk();
 
     // Calls latin1(const uchar*, qsizetype count) or utf16(const char16_t*,
     // qsizetype count) for the elements [from, from + count), span by span in
@@ -183,7 +211,7 @@ public:
         };
         if (m_down) {
             for (qsizetype end = from + count; end > from;) {
-                const qsizetype ci = (end - 1) >> kChunkBits;
+                const qsizetype ci = ((end - 1) >> kChunkBits) + m_skip;
                 const qsizetype base = (end - 1) & ~(kChunk - 1);
                 const qsizetype start = std::max(from, base);
                 span(ci, offset(m_pages[ci], end - 1 - base), end - start);
@@ -192,7 +220,7 @@ public:
             return;
         }
         while (count > 0) {
-            const qsizetype ci = from >> kChunkBits;
+            const qsizetype ci = (from >> kChunkBits) + m_skip;
             const qsizetype off = from & (kChunk - 1);
             const qsizetype n = std::min(count, m_pages[ci].size - off);
             span(ci, off, n);
@@ -217,6 +245,7 @@ private:
 
     Pages m_pages;
     qsizetype m_size = 0;
+    qsizetype m_skip = 0;  // chunks given up at the start
     bool m_down = false;
 };
 
@@ -265,6 +294,19 @@ public:
 
     // Memory held by the store, text included.
     std::size_t bytes() const;
+
+    // The one trim ever made, when the spill file takes no more and memory
+    // is over its budget (PageBudget::mustShed): the oldest text, where the
+    // text grows at one end only, is given up a chunk at a time (64 Ki
+    // characters) till the budget holds or only the newest chunk is left.
+    // The text put in front loses its end, the text added at the end its
+    // start. Returns what went.
+    struct Shed {
+        qsizetype fromStart = 0;  // characters given up at the start
+        qsizetype linesFromStart = 0;
+        qsizetype fromEnd = 0;  // characters given up at the end
+    };
+    Shed shedOldest();
 
     // Where the text put in front meets the text added at the end. A
     // position taken relative to it keeps pointing at the same character

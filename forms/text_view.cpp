@@ -2,6 +2,8 @@
 // scrolling. Keys, mouse, input method and clipboard are in text_view_input.cpp.
 #include "forms/text_view.h"
 
+#include "common/pages.h"
+
 #include "forms/accessible_text.h"
 #include "forms/assistive_client.h"
 #include "forms/text_cursor.h"
@@ -237,6 +239,8 @@ void TextView::storePrepend(Piece piece)
     m_maxTopCache = m_maxTopCache > 0 ? m_maxTopCache + added : -1;
     if (!m_wrap)
         noteLineLengths(0, added);
+    if (PageBudget::instance().mustShed())
+        shedOldest();
 }
 
 template <typename Piece>
@@ -247,6 +251,33 @@ void TextView::storeAppend(Piece piece)
     m_maxTopCache = -1;
     if (!m_wrap)
         noteLineLengths(joined, lineCount() - 1);
+    if (PageBudget::instance().mustShed())
+        shedOldest();
+}
+
+void TextView::shedOldest()
+{
+    const TextStore::Shed shed = m_store.shedOldest();
+    if (shed.fromStart == 0 && shed.fromEnd == 0)
+        return;
+    // Positions keep pointing at the same characters where those are left.
+    for (qsizetype* pos : {&m_anchor, &m_caret, &m_toldAnchor, &m_toldCaret})
+        *pos = std::clamp<qsizetype>(*pos - shed.fromStart, 0, length());
+    m_topLine = std::clamp<qsizetype>(m_topLine - shed.linesFromStart, 0, lineCount() - 1);
+    m_desiredX = -1;
+    m_maxTopCache = -1;
+    rowsMayChange();
+    invalidateView();
+    PageBudget& budget = PageBudget::instance();
+    if (budget.failingSpells() == m_toldSpell)
+        return;
+    m_toldSpell = budget.failingSpells();
+    const QString notice =
+        budget.folderUnwritable()
+            ? QStringLiteral("older lines dropped: the temporary folder cannot be written")
+            : QStringLiteral("older lines dropped: the disk is full");
+    QMetaObject::invokeMethod(
+        this, [this, notice] { emit olderTextDropped(notice); }, Qt::QueuedConnection);
 }
 
 void TextView::afterTextChange()

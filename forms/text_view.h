@@ -102,6 +102,10 @@ public slots:
 
 signals:
     void textChanged();
+    // The disk took no more of the text and its oldest part was given up to
+    // keep within the memory budget: told once a spell of failing, at the
+    // next turn of the event loop, with the line that says so.
+    void olderTextDropped(const QString& notice);
 
 protected:
     bool event(QEvent* e) override;
@@ -151,6 +155,8 @@ private:
     void storeAppend(Piece piece);
     void afterSetText();
     void afterTextChange();
+    // Gives up the oldest text while the memory budget calls for it.
+    void shedOldest();
     void replaceRange(qsizetype pos, qsizetype len, const QString& with);
     void insertTyped(const QString& s);
     // Tell a listening assistive technology what changed. The callers build
@@ -257,6 +263,9 @@ private:
     // have been, had one listened).
     qsizetype m_toldCaret = 0;
     qsizetype m_toldAnchor = 0;
+
+    // The budget's failing spell last told of (PageBudget::failingSpells).
+    quint64 m_toldSpell = 0;
 
     // Paints of a changing text are held to one a frame.
     QTimer m_paintTimer;

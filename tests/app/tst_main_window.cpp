@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "common/pages.h"
 #include "forms/help_viewer.h"
+#include "forms/text_box.h"
 #include "forms/twips.h"
 #include "net/socket/local_host.h"
 #include "tests/support/program_folder.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 using namespace qv;
@@ -53,6 +56,8 @@ struct Program : test::ProgramFolder {
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void fullDiskIsToldInTheTabsLog_data();
+    void fullDiskIsToldInTheTabsLog();
     void everyControlIsNamedAndPlaced_data();
     void everyControlIsNamedAndPlaced();
     void designState();
@@ -498,6 +503,62 @@ void MainWindowTest::onlyCurrentTabIsVisible()
     QVERIFY(!program.widget("CmdAbrir")->isVisible());
     QVERIFY(program.widget("txtServerMsg")->isVisible());
     QVERIFY(!program.widget("Text2")->isVisible());
+}
+
+void MainWindowTest::fullDiskIsToldInTheTabsLog_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("inFront");
+    QTest::newRow("the server log") << "txtServerMsg"
+                                    << "txtServerMsg" << true;
+    QTest::newRow("the client's data") << "txtIPClient"
+                                       << "txtIPMsg" << true;
+    QTest::newRow("the serial data") << "Text2"
+                                     << "txtMsg" << false;
+}
+
+// A box that grows while the disk takes no more gives up its oldest text,
+// and its tab's log says so in one log line, on top.
+void MainWindowTest::fullDiskIsToldInTheTabsLog()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, log);
+    QFETCH(bool, inFront);
+    Program program;
+    RS232& w = *program.window;
+    const std::map<QString, forms::TextBox*> boxes{{"txtServerMsg",
+                                                    w.serverControls().txtServerMsg},
+                                                   {"txtIPClient", w.clientControls().txtIPClient},
+                                                   {"txtIPMsg", w.clientControls().txtIPMsg},
+                                                   {"Text2", w.serialControls().Text2},
+                                                   {"txtMsg", w.serialControls().txtMsg}};
+    forms::TextBox& grows = *boxes.at(box);
+    forms::TextBox& told = *boxes.at(log);
+    PageBudget& budget = PageBudget::instance();
+    QTemporaryDir folder;
+    budget.setFolder(folder.path());
+    budget.setLimit(std::size_t(1) << 20);
+    budget.setDiskLimit(16 * 1024);
+    QString line;
+    for (int k = 0; k < 2000; ++k)
+        line += QChar(u'a' + (k * 7919 + k / 26) % 26);
+    line += QStringLiteral("\r\n");
+    for (int i = 0; i < 2000; ++i) {
+        const QString numbered = QString::number(i) + line;
+        if (inFront)
+            grows.prependText(numbered);
+        else
+            grows.appendText(numbered);
+    }
+    const QString notice = QStringLiteral("older lines dropped: the disk is full\r\n");
+    QTRY_VERIFY(told.textMid(0, 200).contains(notice));
+    QCOMPARE(told.textMid(0, 200).indexOf(notice) + notice.size(),
+             told.textMid(0, 200).indexOf(u'\n') + 1);
+    QVERIFY(grows.textLength() < 2000 * line.size());
+    budget.setDiskLimit(-1);
+    budget.setLimit(PageBudget::kDefaultLimit);
+    budget.setFolder(QDir::tempPath());
 }
 
 QTEST_MAIN(MainWindowTest)

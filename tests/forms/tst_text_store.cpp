@@ -1,7 +1,9 @@
 #include "common/pages.h"
 #include "forms/text_store.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
@@ -76,6 +78,8 @@ private slots:
     void keepsTextExactlyWhenSpilled();
     void readsAnyPartWhileItGrowsSpilled();
     void spillsWithinTheBudget();
+    void fullDiskGivesUpTheOldestText_data();
+    void fullDiskGivesUpTheOldestText();
 
 private:
     void checkKeepsTextExactly();
@@ -375,6 +379,77 @@ void TstTextStore::spillsWithinTheBudget()
     store.clear();
     QCOMPARE(budget.spilled(), 0);
     QVERIFY(!budget.fileOpen());
+}
+
+void TstTextStore::fullDiskGivesUpTheOldestText_data()
+{
+    QTest::addColumn<bool>("inFront");
+    QTest::newRow("a log: lines put in front") << true;
+    QTest::newRow("received data: added at the end") << false;
+}
+
+// A spill file that takes no more than a few pages (a full disk): the store
+// keeps within its budget by giving up its oldest text a chunk at a time,
+// and what it keeps is the newest text exactly, its lines with it; once the
+// disk has room again, nothing more goes.
+void TstTextStore::fullDiskGivesUpTheOldestText()
+{
+    QFETCH(bool, inFront);
+    PageBudget& budget = PageBudget::instance();
+    QTemporaryDir folder;
+    budget.setFolder(folder.path());
+    const std::size_t limit = 8 * std::size_t(CharChunks::kChunk);
+    budget.setLimit(limit);
+    budget.setDiskLimit(16 * 1024);
+    const quint64 spells = budget.failingSpells();
+    std::mt19937 random(3);
+    TextStore store;
+    QString model;
+    qsizetype given = 0;
+    for (int i = 0; i < 40000; ++i) {
+        QString line = QString::number(random()) + QStringLiteral(" received, CRC ") +
+                       QString::number(random(), 16) + QStringLiteral("\r\n");
+        if (i % 100 == 0)
+            line.prepend(QChar(0x20AC));
+        if (inFront) {
+            store.prepend({{line}});
+            model.prepend(line);
+        } else {
+            store.append(QStringView(line));
+            model.append(line);
+        }
+        const TextStore::Shed shed = store.shedOldest();
+        given += shed.fromStart + shed.fromEnd;
+        QCOMPARE(inFront ? shed.fromStart : shed.fromEnd, 0);
+    }
+    QVERIFY(given > 0);
+    QCOMPARE(budget.failingSpells(), spells + 1);
+    QVERIFY2(budget.resident() <= limit + 2 * std::size_t(CharChunks::kChunk),
+             QByteArray::number(qulonglong(budget.resident())));
+    const QString kept = inFront ? model.left(model.size() - given) : model.mid(given);
+    QCOMPARE(store.length(), kept.size());
+    QVERIFY(store.text() == kept);
+    const std::vector<qsizetype> starts = lineStartsOf(kept);
+    QCOMPARE(store.lineCount(), qsizetype(starts.size()));
+    for (std::size_t k = 0; k < starts.size(); k += 97)
+        QCOMPARE(store.lineStart(qsizetype(k)), starts[k]);
+    QCOMPARE(store.lineOf(kept.size() / 2),
+             qsizetype(std::upper_bound(starts.begin(), starts.end(), kept.size() / 2) -
+                       starts.begin() - 1));
+
+    // Room again: the store grows past its old length and gives up nothing.
+    budget.setDiskLimit(-1);
+    for (int i = 0; i < 20000; ++i) {
+        if (inFront)
+            store.prepend({{QStringView(u"12:00:00 more\r\n")}});
+        else
+            store.append(QStringView(u"12:00:00 more\r\n"));
+        const TextStore::Shed shed = store.shedOldest();
+        QCOMPARE(shed.fromStart + shed.fromEnd, 0);
+    }
+    QCOMPARE(store.length(), kept.size() + 20000 * 15);
+    budget.setLimit(PageBudget::kDefaultLimit);
+    budget.setFolder(QDir::tempPath());
 }
 
 QTEST_APPLESS_MAIN(TstTextStore)

@@ -1,3 +1,4 @@
+#include "common/pages.h"
 #include "forms/fonts.h"
 #include "forms/text_view.h"
 
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -60,6 +62,8 @@ class TstTextView : public QObject {
     Q_OBJECT
 
 private slots:
+    void fullDiskDropsTheOldestLinesAndSaysSoOnce_data();
+    void fullDiskDropsTheOldestLinesAndSaysSoOnce();
     void edits_data();
     void edits();
     void randomEditsMatchPlainString();
@@ -913,6 +917,71 @@ void TstTextView::paintsTheTextAfterEachChange()
     QVERIFY(QTest::qWaitForWindowExposed(&narrow));
     narrow.setText(v.text());
     QCOMPARE(v.viewport()->grab().toImage(), narrow.viewport()->grab().toImage());
+}
+
+void TstTextView::fullDiskDropsTheOldestLinesAndSaysSoOnce_data()
+{
+    QTest::addColumn<bool>("inFront");
+    QTest::newRow("a log") << true;
+    QTest::newRow("received data") << false;
+}
+
+// The spill file takes a few pages and then no more: the box keeps its
+// newest lines within the budget, its caret on its text, and says so once;
+// once the disk has taken more again and then fails anew, once more.
+void TstTextView::fullDiskDropsTheOldestLinesAndSaysSoOnce()
+{
+    QFETCH(bool, inFront);
+    qv::PageBudget& budget = qv::PageBudget::instance();
+    QTemporaryDir folder;
+    budget.setFolder(folder.path());
+    budget.setLimit(std::size_t(1) << 20);
+    budget.setDiskLimit(32 * 1024);
+    TextView v;
+    v.resize(300, 200);
+    v.show();
+    QSignalSpy told(&v, &TextView::olderTextDropped);
+    QRandomGenerator random(5);
+    QString newest;
+    const auto lines = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            QString line;
+            for (int k = 0; k < 20; ++k)
+                line += QString::number(random.generate64(), 36) + u' ';
+            line += QStringLiteral("\r\n");
+            if (inFront)
+                v.prependText(line);
+            else
+                v.appendText(line);
+            newest = inFront ? line : newest + line;
+            if (!inFront && newest.size() > 4096)
+                newest = newest.right(2048);
+        }
+    };
+    v.setSelStart(0);
+    lines(4000);
+    QVERIFY(told.wait(5000) || told.count() == 1);
+    lines(1000);
+    QCoreApplication::processEvents();
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("older lines dropped: the disk is full"));
+    QVERIFY(budget.resident() <= (std::size_t(1) << 20) + (std::size_t(1) << 18));
+    QVERIFY(v.caretPosition() <= v.length());
+    if (inFront)
+        QCOMPARE(v.textMid(0, newest.size()), newest);
+    else
+        QCOMPARE(v.textMid(v.length() - newest.size(), newest.size()), newest);
+    QCOMPARE(v.lineText(v.lineCount() / 2).endsWith(QStringLiteral("\r")), false);
+
+    // Room again, then full anew: told once more.
+    budget.setDiskLimit(-1);
+    lines(1000);
+    budget.setDiskLimit(budget.fileSize());
+    lines(4000);
+    QTRY_COMPARE(told.count(), 2);
+    budget.setDiskLimit(-1);
+    budget.setLimit(qv::PageBudget::kDefaultLimit);
+    budget.setFolder(QDir::tempPath());
 }
 
 QTEST_MAIN(TstTextView)
