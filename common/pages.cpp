@@ -262,6 +262,13 @@ bool PageBudget::writeOut(Page& page, Pages::Kind kind)
     return true;
 }
 
+QString PageBudget::lossNotice() const
+{
+    return folderUnwritable()
+               ? QStringLiteral("older lines dropped: the temporary folder cannot be written")
+               : QStringLiteral("older lines dropped: the disk is full");
+}
+
 void PageBudget::failed()
 {
     ++m_failures;

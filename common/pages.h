@@ -125,6 +125,8 @@ public:
     quint64 failingSpells() const { return m_spells; }
     // Whether it fails as the folder cannot be written (else: the disk is full).
     bool folderUnwritable() const { return m_file < 0; }
+    // The line a store's box or tab says it with when it gives up text.
+    QString lossNotice() const;
     // Whether the spill file is open.
     bool fileOpen() const { return m_file >= 0; }
 

@@ -272,10 +272,7 @@ void TextView::shedOldest()
     if (budget.failingSpells() == m_toldSpell)
         return;
     m_toldSpell = budget.failingSpells();
-    const QString notice =
-        budget.folderUnwritable()
-            ? QStringLiteral("older lines dropped: the temporary folder cannot be written")
-            : QStringLiteral("older lines dropped: the disk is full");
+    const QString notice = budget.lossNotice();
     QMetaObject::invokeMethod(
         this, [this, notice] { emit olderTextDropped(notice); }, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 #include "serial/serial_tab.h"
 
 #include "common/error.h"
+#include "common/log_line.h"
 #include "common/numeric.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
@@ -67,6 +68,9 @@ void SerialTab::capturePass()
         if (!captureStep([&] { piece = m_comm.Input(); }))
             return;
         m_received.append(piece);  // to ComBuffer and ComMemory alike
+        if (PageBudget::instance().mustShed() && m_received.shedOldest())
+            m_controls.txtMsg->prependText(
+                logLine(*m_services.clock, PageBudget::instance().lossNotice()));
     }
 
     m_controls.lblLeido->setCaption(QString::number(m_received.pendingSize()));

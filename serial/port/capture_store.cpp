@@ -27,6 +27,24 @@ void CaptureStore::clearMemory()
     m_chunks.clear();
     m_size = 0;
     m_readPos = 0;
+    m_dropped = 0;
+}
+
+bool CaptureStore::shedOldest()
+{
+    PageBudget& budget = PageBudget::instance();
+    bool shed = false;
+    while (budget.mustShed() && m_dropped / m_chunk < m_chunks.size() - 1) {
+        m_chunks.drop(m_dropped / m_chunk);
+        m_dropped += m_chunk;
+        m_readPos = std::max(m_readPos, m_dropped);
+        shed = true;
+        budget.settle();
+    }
+    if (!shed || budget.failingSpells() == m_toldSpell)
+        return false;
+    m_toldSpell = budget.failingSpells();
+    return true;
 }
 
 qsizetype CaptureStore::indexOfPending(char c) const
@@ -69,7 +87,7 @@ QByteArray CaptureStore::copy(qsizetype from, qsizetype count) const
 
 bool CaptureStore::writeMemory(QIODevice& device) const
 {
-    for (qsizetype i = 0; i < m_chunks.size(); ++i)
+    for (qsizetype i = m_dropped / m_chunk; i < m_chunks.size(); ++i)
         if (device.write(chunk(i), m_chunks[i].size) != m_chunks[i].size)
             return false;
     return true;

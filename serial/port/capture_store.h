@@ -22,7 +22,7 @@ public:
     static constexpr qsizetype kDefaultChunk = qsizetype(1) << 20;
     explicit CaptureStore(qsizetype chunkSize = kDefaultChunk) : m_chunk(chunkSize) {}
 
-    qsizetype memorySize() const { return m_size; }
+    qsizetype memorySize() const { return m_size - m_dropped; }
     qsizetype pendingSize() const { return m_size - m_readPos; }
 
     void append(QByteArrayView bytes);
@@ -37,10 +37,16 @@ public:
     QByteArray takePending(qsizetype count);
 
     // Copies, for a look at the whole: their cost is their size.
-    QByteArray memory() const { return copy(0, m_size); }
+    QByteArray memory() const { return copy(m_dropped, memorySize()); }
     QByteArray pending() const { return copy(m_readPos, pendingSize()); }
     // Writes the whole memory; false when the device refuses a part.
     bool writeMemory(QIODevice& device) const;
+
+    // The one trim ever made, when the spill file takes no more and memory
+    // is over its budget (PageBudget::mustShed): the oldest chunks go, read
+    // or not, till the budget holds or only the newest is left. Returns
+    // whether to tell of it: once a spell of failing (see TextView).
+    bool shedOldest();
 
 private:
     QByteArray copy(qsizetype from, qsizetype count) const;
@@ -51,8 +57,12 @@ private:
 
     qsizetype m_chunk;
     Pages m_chunks;  // each full but the last
+    // Positions count every byte since the memory was emptied, those
+    // given up included.
     qsizetype m_size = 0;
     qsizetype m_readPos = 0;
+    qsizetype m_dropped = 0;  // the first bytes, given up whole chunks at a time
+    quint64 m_toldSpell = 0;
 };
 
 }  // namespace qv::serial

@@ -2,6 +2,9 @@
 #include "serial/port/capture_store.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 using qv::PageBudget;
@@ -13,6 +16,7 @@ class TstCaptureStore : public QObject {
 private slots:
     void readsPendingFromASpilledFront_data();
     void readsPendingFromASpilledFront();
+    void fullDiskGivesUpTheOldestChunks();
 };
 
 void TstCaptureStore::readsPendingFromASpilledFront_data()
@@ -52,6 +56,47 @@ void TstCaptureStore::readsPendingFromASpilledFront()
     QVERIFY(saved.data() == sent);
     QVERIFY(store.memory() == sent);
     PageBudget::instance().setLimit(PageBudget::kDefaultLimit);
+}
+
+// The spill file takes a few chunks and no more: the capture keeps its
+// newest bytes within the budget, and the unread ones it keeps are still read
+// in order; it asks to tell of it once.
+void TstCaptureStore::fullDiskGivesUpTheOldestChunks()
+{
+    PageBudget& budget = PageBudget::instance();
+    QTemporaryDir folder;
+    budget.setFolder(folder.path());
+    const qsizetype chunk = 4096;
+    budget.setLimit(16 * chunk);
+    budget.setDiskLimit(4 * chunk);
+    CaptureStore store(chunk);
+    QByteArray sent;
+    QRandomGenerator random(11);
+    int tell = 0;
+    qsizetype taken = 0;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray piece(1000 + i, Qt::Uninitialized);
+        for (char& c : piece)
+            c = char(random.bounded(256));
+        store.append(piece);
+        sent += piece;
+        tell += store.shedOldest() ? 1 : 0;
+        if (i % 50 == 0)
+            taken += store.takePending(100).size();
+    }
+    QCOMPARE(tell, 1);
+    QVERIFY(store.memorySize() < sent.size());
+    QVERIFY(budget.resident() <= std::size_t(17 * chunk));
+    QVERIFY(store.memory() == sent.right(store.memorySize()));
+    QVERIFY(store.pending() == sent.right(store.pendingSize()));
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    QVERIFY(store.writeMemory(saved));
+    QVERIFY(saved.data() == store.memory());
+    QVERIFY(taken > 0);
+    budget.setDiskLimit(-1);
+    budget.setLimit(PageBudget::kDefaultLimit);
+    budget.setFolder(QDir::tempPath());
 }
 
 QTEST_APPLESS_MAIN(TstCaptureStore)
