@@ -15,11 +15,13 @@
 // Run: QT_QPA_PLATFORM=offscreen ./bench_log_box [lines] [--every N] [--size WxH]
 //      [--baseline-lines N] [--no-baseline]
 
+#include "common/pages.h"
 #include "forms/text_view.h"
 #include "paint_counter.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -266,6 +268,7 @@ int main(int argc, char** argv)
     PaintCost oursPaint, basePaint;
     double rssPerLine = 0;
     double storePerLine = 0;
+    double diskPerLine = 0, fileMb = 0, endMs = 0;
     {
         Box box = makeOurs();
         const long rss0 = rssBytes();
@@ -273,6 +276,14 @@ int main(int argc, char** argv)
         rssPerLine = double(rssBytes() - rss0) / lines;
         auto* view = static_cast<qv::forms::TextView*>(box.widget.get());
         storePerLine = double(view->storeBytes()) / lines;
+        diskPerLine = double(qv::PageBudget::instance().spilled()) / lines;
+        fileMb = double(qv::PageBudget::instance().fileSize()) / 1e6;
+        // The oldest line, at the end: Ctrl+End and the paint of what it shows.
+        const auto start = Clock::now();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(view, &end);
+        view->viewport()->repaint();
+        endMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         oursPaint = paintCost(box, lines);
         std::printf("TextView: %d lines, %lld chars, %d paints\n", int(view->lineCount() - 1),
                     qlonglong(view->length()), ours.paints);
@@ -341,6 +352,9 @@ int main(int argc, char** argv)
         std::printf("; QPlainTextEdit (undo off) p50 %.0f us, p99 %.0f us", basePaint.p50Us,
                     basePaint.p99Us);
     std::printf("\nRSS growth per line       = %.0f bytes (target <= 300)\n", rssPerLine);
-    std::printf("store bytes per line      = %.0f bytes\n", storePerLine);
+    std::printf("store bytes per line      = %.0f bytes (memory)\n", storePerLine);
+    std::printf("spill file                = %.1f bytes of disk per line, %.0f MB\n", diskPerLine,
+                fileMb);
+    std::printf("Ctrl+End and its paint    = %.1f ms\n", endMs);
     return 0;
 }
