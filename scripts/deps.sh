@@ -9,13 +9,13 @@ packages=(build-essential cmake ninja-build pkg-config
 if [ "${1:-run}" = test ]; then
   packages+=(clang clang-format lld libbenchmark-dev xvfb xauth x11-utils xdotool libxcb-damage0-dev
              cups cups-client cups-daemon ghostscript printer-driver-cups-pdf
-             dbus-daemon at-spi2-core python3-pyatspi)
+             dbus-daemon at-spi2-core python3-pyatspi imagemagick)
 fi
 # The Windows build: the cross compiler, Wine, socat for the COM port pairs,
 # Xvfb for the window tests, and what building Qt from source takes.
 if [ "${1:-run}" = windows ]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
-             xz-utils dpkg-dev)
+             imagemagick xz-utils dpkg-dev)
 fi
 
 # The release files and their checks: the MSI maker, the Debian packaging

@@ -226,6 +226,9 @@ flock "$try/prefix.lock" true
   unset WINEPATH QT_PLUGIN_PATH
   bash tests/window/real_window.sh "$try/$name/quorvane.exe" "$wine"
   bash tests/window/own_plugins.sh "$try/$name/quorvane.exe" "$wine"
+  # The tab keys and the red light's tool tip, as on Linux (Wine has no
+  # AT-SPI bridge to read the rest over).
+  bash tests/window/accessible_window.sh "$try/$name/quorvane.exe" "$wine"
   /usr/lib/wine/wineserver -k 2>/dev/null || true
 )
 echo "Written: $build/$name.zip"

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 #include <memory>
 
@@ -372,14 +373,19 @@ void AccessibilityTest::namesFollowTheLanguage()
 void AccessibilityTest::lightShowsItsToolTipUnderThePointer()
 {
     Program p;
-    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    // Qt shows tool tips in the active window only.
+    p.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
     p.window->tabControl()->setTab(1);
     auto* red = p.control<forms::Shape>(QStringLiteral("shpError"));
     p.control<forms::Frame>(QStringLiteral("Frame3"))->setToolTipText(QStringLiteral("frame"));
     const QPoint spot = p.centreOf(QStringLiteral("shpError"));
+    // The pointer's moves come through the window system, as the user's do
+    // (and without moving the pointer of a display that other tests share).
+    QWindow* window = p.window->windowHandle();
 
-    QTest::mouseMove(p.window.get(), spot - QPoint(1, 0));
-    QTest::mouseMove(p.window.get(), spot);
+    QTest::mouseMove(window, spot - QPoint(1, 0));
+    QTest::mouseMove(window, spot);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("frame"));
     QToolTip::hideText();
@@ -389,8 +395,8 @@ void AccessibilityTest::lightShowsItsToolTipUnderThePointer()
     const QString reason = red->toolTipText();
     QVERIFY2(reason.startsWith(u"Connection refused"), qPrintable(reason));
     QTRY_VERIFY(!QToolTip::isVisible());
-    QTest::mouseMove(p.window.get(), spot + QPoint(1, 0));
-    QTest::mouseMove(p.window.get(), spot);
+    QTest::mouseMove(window, spot + QPoint(1, 0));
+    QTest::mouseMove(window, spot);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), reason);
     QToolTip::hideText();
