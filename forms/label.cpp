@@ -27,11 +27,13 @@ QString Label::caption() const
 
 void Label::setCaption(const QString& text)
 {
+    const QString old = m_label->text();
     m_label->setText(text);
-    // A label with a name of its own (a counter) shows its value: Qt tells
-    // only of a change of the name, so the change of the value is told here.
-    if (!m_label->accessibleName().isEmpty() && assistiveClientListening()) {
-        QAccessibleValueChangeEvent event(m_label, text);
+    // A label with a name of its own (a counter) reads its caption as its
+    // text: Qt tells only of a change of the name, so the change of the text
+    // is told here.
+    if (!m_label->accessibleName().isEmpty() && old != text && assistiveClientListening()) {
+        QAccessibleTextUpdateEvent event(m_label, 0, old, text);
         tellAssistiveClient(&event);
     }
     if (m_for)

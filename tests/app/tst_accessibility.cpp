@@ -7,6 +7,7 @@
 
 #include "forms/combo_box.h"
 #include "forms/label.h"
+#include "tests/support/assistive_recorder.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/program_folder.h"
 
@@ -257,7 +258,12 @@ void AccessibilityTest::countersSayWhatTheyCount()
     Program p;
     for (const auto& [counter, entry] : {std::pair{QStringLiteral("lblMemLeido"), 23},
                                          std::pair{QStringLiteral("lblLeido"), 24}}) {
+        test::AssistiveRecorder reader;
         p.control<forms::Label>(counter)->setCaption(QStringLiteral("1024"));
+        // A listening reader hears the new number.
+        const auto told = reader.ofType(QAccessible::TextUpdated);
+        QCOMPARE(told.size(), size_t(1));
+        QCOMPARE(told[0].inserted, QStringLiteral("1024"));
         QAccessibleInterface* iface = p.iface(counter);
         QCOMPARE(iface->role(), QAccessible::StaticText);
         QCOMPARE(iface->text(QAccessible::Name), numbered(73, entry));
