@@ -123,18 +123,6 @@ function(qv_os_layer target)
   get_target_property(unity ${target} UNITY_BUILD)
   set_target_properties(${fallback} PROPERTIES QV_TEST_CODE "${test_code}" UNITY_BUILD "${unity}"
     UNITY_BUILD_BATCH_SIZE 0)
-  # Without a class of their own to moc, the file that gathers the moc output
-  # would be empty, yet cost a compile with the precompiled header.
-  set(moc OFF)
-  foreach(file IN LISTS fallbacks)
-    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${file} text)
-    if(text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"")
-      set(moc ON)
-    endif()
-  endforeach()
-  if(NOT moc)
-    set_target_properties(${fallback} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
-  endif()
   qv_target_defaults(${fallback})
 endfunction()
 
@@ -149,16 +137,6 @@ function(qv_library name)
   qv_target_defaults(${name})
   if(QV_OS)
     qv_os_layer(${name} PIECES ${QV_OS} LIBS ${QV_LIBS})
-  endif()
-  if(QV_TEST_OBJECTS_FROM)
-    # The normal build has run moc on the same headers with the same
-    # definitions: its moc files are compiled here with the library's own.
-    file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-    set(mocs ${QV_TEST_OBJECTS_FROM}/${folder}/${name}_autogen/mocs_compilation.cpp)
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-    set_source_files_properties(${mocs} PROPERTIES GENERATED TRUE)
-    target_sources(${name} PRIVATE ${mocs})
-    qv_from_normal_build(${name} ${mocs})
   endif()
 endfunction()
 
@@ -227,7 +205,7 @@ function(qv_from_normal_build target)
   endif()
 endfunction()
 
-# The normal build brings the test objects and moc files up to date first, once
+# The normal build brings the test objects up to date first, once
 # all are known.
 function(qv_test_objects_target)
   get_property(objects GLOBAL PROPERTY QV_TEST_OBJECTS)
