@@ -1,6 +1,9 @@
 #include "forms/fonts.h"
 
+#include "forms/font_faces.h"
+
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 namespace qv::forms {
@@ -17,6 +20,28 @@ bool installed(const QString& face)
     return families.contains(face, Qt::CaseInsensitive);
 }
 
+// The face a design face is shown in: the face itself where it scales, else
+// the system's scalable face of its metrics where that is installed, else
+// the face as it is (a bitmap face, at its nearest size). Empty where the
+// system has none of them.
+QString shownFace(const QString& face)
+{
+    static QHash<QString, QString> known;
+    const auto found = known.constFind(face);
+    if (found != known.constEnd())
+        return *found;
+    QString shown;
+    if (installed(face) && QFontDatabase::isSmoothlyScalable(face))
+        shown = face;
+    else if (const QString scalable = scalableFace(face);
+             !scalable.isEmpty() && installed(scalable))
+        shown = scalable;
+    else if (installed(face))
+        shown = face;
+    known.insert(face, shown);
+    return shown;
+}
+
 }  // namespace
 
 QFont designFont(const FontSpec& design)
@@ -28,8 +53,8 @@ QFont designFont(const FontSpec& design)
                             QStringLiteral("Monospace")}
               : QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
                             QStringLiteral("Sans Serif")};
-    if (installed(face))
-        families.prepend(face);
+    if (const QString shown = shownFace(face); !shown.isEmpty())
+        families.prepend(shown);
     QFont font(families.constFirst());
     font.setPointSizeF(design.points);
     font.setBold(design.bold);

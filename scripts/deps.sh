@@ -12,10 +12,11 @@ if [ "${1:-run}" = test ]; then
              dbus-daemon at-spi2-core python3-pyatspi imagemagick)
 fi
 # The Windows build: the cross compiler, Wine, socat for the COM port pairs,
-# Xvfb for the window tests, and what building Qt from source takes.
+# Xvfb for the window tests, the free faces renamed for the Wine prefixes
+# (and the tool that renames them), and what building Qt from source takes.
 if [ "${1:-run}" = windows ]; then
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 socat xvfb xauth x11-utils xdotool
-             imagemagick xz-utils dpkg-dev)
+             imagemagick xz-utils dpkg-dev fonts-liberation python3-fonttools)
 fi
 
 # The release files and their checks: the MSI maker, the Debian packaging

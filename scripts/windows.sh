@@ -146,6 +146,15 @@ make_prefix() {
   WINEPREFIX=$1 "$wine" wineboot -i >/dev/null 2>&1
   WINEPREFIX=$1 /usr/lib/wine/wineserver -w
 }
+# Scalable faces under the names of those Windows shows its bitmap faces in
+# (Microsoft Sans Serif, Lucida Console), which Wine lacks: free faces
+# renamed, in each prefix's Fonts folder, where Wine finds them at start.
+mkdir -p "$build"
+/usr/bin/python3 tests/window/named_fonts.py "$build/fonts"
+install_fonts() {
+  mkdir -p "$1/drive_c/windows/Fonts"
+  cp "$build/fonts/"*.ttf "$1/drive_c/windows/Fonts/"
+}
 mkdir -p "$(dirname "$WINEPREFIX")"
 keeper=$try/keeper
 mkfifo "$keeper"
@@ -161,12 +170,14 @@ flock 7
     rm -rf "$WINEPREFIX"
     mv "$WINEPREFIX.new" "$WINEPREFIX"
   fi
+  install_fonts "$WINEPREFIX"
   # (Without the locks: the services inherit what the session's programs hold.)
   "$wine" cmd <"$keeper" >/dev/null 2>&1 7>&- 9>&- &
   session=$!
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 7>&- 9>&-
   exec 9>&-
   [ -d "$try/wine" ] || make_prefix "$try/wine"
+  install_fonts "$try/wine"
   exec 7>&-
   wait "$session"
 ) &

@@ -3,6 +3,7 @@
 #include "forms/combo_box.h"
 #include "forms/dialogs.h"
 #include "forms/events.h"
+#include "forms/font_faces.h"
 #include "forms/fonts.h"
 #include "forms/label.h"
 #include "forms/tab_control.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,6 +41,8 @@ private slots:
     void geometryKeepsTwips();
     void designFontTakesTheFaceOnlyWhereInstalled_data();
     void designFontTakesTheFaceOnlyWhereInstalled();
+    void bitmapFacesScale_data();
+    void bitmapFacesScale();
     void lengthLimitBindsTypingAndPasting_data();
     void lengthLimitBindsTypingAndPasting();
     void lengthLimitLetsUserShortenLongText();
@@ -80,7 +84,8 @@ void ControlsTest::twipsConversion()
 }
 
 // A design face the system lacks is left out of the font, which then takes the
-// first installed family of its kind from the list; an installed face is used.
+// first installed family of its kind from the list; an installed face is used,
+// unless it is a bitmap face and the system has a scalable face in its place.
 void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled_data()
 {
     QTest::addColumn<QString>("face");
@@ -88,6 +93,7 @@ void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled_data()
     QTest::newRow("installed") << QStringLiteral("DejaVu Serif") << false;
     QTest::newRow("missing") << QStringLiteral("Qv No Such Face") << false;
     QTest::newRow("fixed pitch") << QStringLiteral("Fixedsys") << true;
+    QTest::newRow("the window's face") << QStringLiteral("MS Sans Serif") << false;
 }
 
 void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled()
@@ -99,14 +105,55 @@ void ControlsTest::designFontTakesTheFaceOnlyWhereInstalled()
     const bool installed = QFontDatabase::hasFamily(face);
     if (face == QLatin1String("DejaVu Serif") && !installed)
         QSKIP("DejaVu Serif is not installed");
-    QCOMPARE(font.families().contains(face), installed);
+    const QString scalable = scalableFace(face);
+    const bool substituted = !scalable.isEmpty() && QFontDatabase::hasFamily(scalable) &&
+                             !(installed && QFontDatabase::isSmoothlyScalable(face));
+    QCOMPARE(font.families().contains(face), installed && !substituted);
     const QFontInfo used(font);
     QVERIFY2(font.families().contains(used.family()), qPrintable(used.family()));
-    if (installed)
+    if (substituted)
+        QCOMPARE(used.family(), scalable);
+    else if (installed)
         QCOMPARE(used.family(), face);
     QCOMPARE(used.fixedPitch(), fixed);
     QCOMPARE(font.pointSizeF(), 9.75);
     QVERIFY(font.bold());
+}
+
+// The design's bitmap faces are shown, where the system has one, in a
+// scalable face of their metrics, which grows with the size asked (a bitmap
+// face stays at its nearest drawn size).
+void ControlsTest::bitmapFacesScale_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("MS Sans Serif, the window's") << QStringLiteral("MS Sans Serif") << 8.25 << true;
+    QTest::newRow("Fixedsys, the data's") << QStringLiteral("Fixedsys") << 9.0 << false;
+}
+
+void ControlsTest::bitmapFacesScale()
+{
+    QFETCH(QString, face);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    const QString scalable = scalableFace(face);
+    if (scalable.isEmpty() || !QFontDatabase::hasFamily(scalable))
+        QSKIP("this system has no scalable face in place of this bitmap face");
+    const QByteArray latin = face.toLatin1();
+    QCOMPARE(QFontInfo(designFont({latin.constData(), points, bold})).family(), scalable);
+    QVERIFY(QFontDatabase::isSmoothlyScalable(scalable));
+    // At 100, 150 and 200 %, the text is as much larger.
+    const qreal base = QFontMetricsF(designFont({latin.constData(), points, bold})).height();
+    for (const double scale : {1.5, 2.0}) {
+        const QFont larger = designFont({latin.constData(), points * scale, bold});
+        QCOMPARE(QFontInfo(larger).family(), scalable);
+        const qreal ratio = QFontMetricsF(larger).height() / base;
+        QVERIFY2(
+            qAbs(ratio - scale) < 0.15 * scale,
+            qPrintable(
+                QStringLiteral("%1 at %2: %3 times as high").arg(scalable).arg(scale).arg(ratio)));
+    }
 }
 
 void ControlsTest::geometryKeepsTwips()
