@@ -33,13 +33,8 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
-grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$here/x_display.sh"
+start_xvfb
 
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 if [ "${#runner[@]}" -gt 0 ]; then
@@ -64,14 +59,7 @@ fi
 "${runner[@]}" "$program" >"$work/run.log" 2>&1 &
 app=$!
 pids+=($app)
-id=""
-for _ in $(seq 1 200); do
-  id=$(xdotool search --name 'v\.2025\.0' 2>/dev/null | head -n 1 || true)
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && break
-  id=""
-  sleep 0.1
-done
-[ -n "$id" ] || fail "no window titled ... v.2025.0"
+id=$(wait_window 'v\.2025\.0') || fail "no window titled ... v.2025.0"
 bus app quorvane
 geometry=$(xwininfo -id "$id")
 origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")

@@ -23,31 +23,8 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits up to 20 s for a window whose name matches; prints its id.
-wait_window() {
-  local pattern=$1
-  for _ in $(seq 1 200); do
-    local id
-    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Xvfb picks a free display itself and writes its number once it is ready.
-# -noreset: else the server resets when its last client leaves, and a program
-# that connects during that reset fails with "could not connect to display".
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
-grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+. "$(dirname "$0")/x_display.sh"
+start_xvfb
 if [ "${#runner[@]}" -gt 0 ]; then export QT_QPA_PLATFORM=windows; else export QT_QPA_PLATFORM=xcb; fi
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
