@@ -3,10 +3,11 @@
 # each, scripts/release.sh having written them:
 #  - the zip: at most 13 MB, no debug section left in any binary, each naming
 #    its .debug file in the debug zip; unpacked into an empty folder it starts
-#    on a fresh Wine prefix, and every plugin it carries is loaded there;
+#    on a fresh Wine prefix, its manifest and qt.conf kept and its plugins
+#    taken from its own folder, and every plugin it carries is loaded there;
 #  - the MSI, on another fresh prefix: installed silently, per user, with its
 #    shortcut and its entry in the list of installed programs; the installed
-#    program starts and shows its window; the next version (built here from
+#    program starts and shows its window, with its own plugins; the next version (built here from
 #    the same folder) installs over it and leaves one entry; uninstalling
 #    removes all it put there and leaves the user's capture file;
 #  - the Debian package: lintian without an error, what it holds, its desktop
@@ -35,6 +36,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
+
+# One display for the windows started here (real_window.sh starts its own).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
+grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 # A fresh Wine prefix, made while the package is checked; copied for the second.
 (WINEPREFIX=$work/wine-zip "$wine" wineboot -i >/dev/null 2>&1
@@ -100,11 +108,9 @@ wait "$prefixes"
   export WINEPREFIX=$work/wine-zip
   unset WINEPATH QT_PLUGIN_PATH
   bash "$root/tests/window/real_window.sh" "$program/quorvane.exe" "$wine"
+  # Its manifest and qt.conf survive, and its plugins come from its own folder.
+  bash "$root/tests/window/own_plugins.sh" "$program/quorvane.exe" "$wine"
   # Every plugin it carries is loaded by the time its window shows.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do grep -q '^[0-9]' "$work/display" && break; sleep 0.1; done
-  export DISPLAY=":$(head -n 1 "$work/display")"
   WINEDEBUG=+loaddll "$wine" "$program/quorvane.exe" >"$work/loaddll.log" 2>&1 &
   app=$!
   shown=0
@@ -115,7 +121,6 @@ wait "$prefixes"
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  kill "$xvfb"
   [ "$shown" = 1 ] || fail "no window for the plugin check"
   for plugin in $(cd "$program" && find . -mindepth 2 -iname '*.dll' | sed 's|^\./||'); do
     grep -qiF "$(basename "$plugin")\" at" "$work/loaddll.log" || fail "plugin $plugin is not loaded"
@@ -144,7 +149,9 @@ done
 [ "$(entries)" = 1 ] || fail "not one entry in the list of installed programs"
 pass "MSI installed per user, with its shortcut and its entry"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
-(unset WINEPATH QT_PLUGIN_PATH; bash "$root/tests/window/real_window.sh" "$installed/quorvane.exe" "$wine")
+(unset WINEPATH QT_PLUGIN_PATH
+ bash "$root/tests/window/real_window.sh" "$installed/quorvane.exe" "$wine"
+ bash "$root/tests/window/own_plugins.sh" "$installed/quorvane.exe" "$wine")
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 pass "the installed program starts"
 # The next version, from the same files.
