@@ -76,6 +76,10 @@ QAbstractSocket::SocketError DirectRead::failureKind() const
 
 void DirectRead::setWatching(bool on)
 {
+    // Qt closed the socket by itself (a failed send): the number may be
+    // another connection's by now, and is not to be watched for this one.
+    if (m_set && static_cast<QTcpSocket*>(parent())->socketDescriptor() != m_descriptor)
+        leaveSet();
     if (m_set) {
         if (m_notifier)
             m_notifier->setEnabled(false);
