@@ -139,6 +139,7 @@ private slots:
     void save_data();
     void save();
     void saveFailureChangesNothing();
+    void readOnlyProgramFolder_data();
     void readOnlyProgramFolder();
     void windowAnswersDuringAStream();
     void burstAbove32767BytesIsTakenWhole();
@@ -692,15 +693,30 @@ void SerialTabTest::save()
 
 // An installed copy that its user cannot write to: the port comes through the
 // user's own link, and the capture goes to their documents folder by default.
+// clang-format off
+void SerialTabTest::readOnlyProgramFolder_data()
+{
+    QTest::addColumn<bool>("hasDocuments");
+
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder: the home folder") << false;
+}
+// clang-format on
+
 void SerialTabTest::readOnlyProgramFolder()
 {
+    QFETCH(bool, hasDocuments);
+
     QTemporaryDir home;
     QVERIFY(home.isValid());
     test::ScopedEnvironment environment;
     environment.set("HOME", home.path());
     environment.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
-    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (hasDocuments)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QString documents =
+        hasDocuments ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                     : QDir::homePath();
 
     Terminal t(Terminal::Device::UserLinkedPty);
     RS232& w = *t.window;
