@@ -22,7 +22,7 @@ fi
 # The release files and their checks: the MSI maker, the Debian packaging
 # tools and validators, and Wine with Xvfb to try the Windows files.
 if [ "${1:-run}" = release ]; then
-  packages+=(wixl lintian dpkg-dev desktop-file-utils appstream mingw-w64 wine64 xvfb xauth
+  packages+=(wixl msitools lintian dpkg-dev desktop-file-utils appstream mingw-w64 wine64 xvfb xauth
              x11-utils xdotool)
 fi
 

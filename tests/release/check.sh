@@ -129,6 +129,11 @@ wait "$prefixes"
 pass "the zip starts on a fresh prefix, and loads every plugin it carries"
 
 # --- The MSI ---
+# Per user: the summary's word count says no elevated rights are needed (bit
+# 8), and no ALLUSERS property asks for a machine-wide install.
+words=$(msiinfo suminfo "$dist/$name.msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+[ -n "$words" ] && [ $((words & 8)) = 8 ] || fail "the MSI asks for elevated rights (word count '$words')"
+! msiinfo export "$dist/$name.msi" Property | grep -q '^ALLUSERS' || fail "the MSI sets ALLUSERS"
 export WINEPREFIX=$work/wine-msi
 user=$("$wine" cmd /c echo %USERNAME% 2>/dev/null | tr -d '\r')
 home=$WINEPREFIX/drive_c/users/$user
