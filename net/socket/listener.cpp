@@ -15,6 +15,27 @@ constexpr int kListenBacklog = 1024;
 // The pause before the next try while clients are held back.
 constexpr int kRetryMs = 100;
 
+// A connection taken in, which gives its descriptor back to the reserve when
+// it goes: its own destructor does, where a connection to its destroyed()
+// would cost every idle connection memory. It may outlive its listener; the
+// reserve outlives both.
+class TakenSocket final : public QTcpSocket {
+public:
+    TakenSocket(DescriptorReserve& descriptors, Listener& listener)
+        : QTcpSocket(&listener), m_descriptors(descriptors), m_listener(&listener)
+    {}
+    ~TakenSocket() override
+    {
+        m_descriptors.returned();
+        if (m_listener)
+            m_listener->connectionGone();
+    }
+
+private:
+    DescriptorReserve& m_descriptors;
+    QPointer<Listener> m_listener;
+};
+
 }  // namespace
 
 Listener::Listener(SocketContext& context, QObject* parent) : QTcpServer(parent), m_context(context)
@@ -105,25 +126,26 @@ void Listener::acceptWaiting()
 
 void Listener::takeIn(qintptr descriptor)
 {
-    auto* socket = new QTcpSocket(this);
+    // Counted from here; the socket gives it back when it goes, also at once
+    // when the descriptor cannot be its own.
+    m_context.descriptors.taken();
+    auto* socket = new TakenSocket(m_context.descriptors, *this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         closeDescriptor(descriptor);
         return;
     }
-    DescriptorReserve& descriptors = m_context.descriptors;
-    descriptors.taken();
-    // The socket may outlive its listener; the reserve outlives both. A
-    // client held back is taken in from the event loop, not from inside
-    // the destruction of another connection.
-    connect(socket, &QObject::destroyed, [&descriptors, listener = QPointer<Listener>(this)] {
-        descriptors.returned();
-        if (listener && listener->m_holdingBack)
-            listener->queueAccept(false);
-    });
     m_holdingBack = false;
     addPendingConnection(socket);
     emit newConnection();
+}
+
+void Listener::connectionGone()
+{
+    // A client held back is taken in from the event loop, not from inside
+    // the destruction of another connection.
+    if (m_holdingBack)
+        queueAccept(false);
 }
 
 void Listener::incomingConnection(qintptr descriptor)

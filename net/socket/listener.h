@@ -36,6 +36,8 @@ public:
 
     // Whether clients wait for a descriptor (or for the system) to be taken in.
     bool isHoldingBack() const { return m_holdingBack; }
+    // A connection it took in is gone, its descriptor given back.
+    void connectionGone();
 
 protected:
     void incomingConnection(qintptr descriptor) override;

@@ -158,7 +158,7 @@ void Socket::onResolved(const QList<QHostAddress>& addresses)
         m_state = state::kError;
         const SocketFailure failure =
             socketFailure(QAbstractSocket::HostNotFoundError, target(), {});
-        raise([this, failure] { emit Error(failure.number, failure.description); });
+        raise([this, failure] { tellError(failure); });
         return;
     }
     m_addresses = addresses;
@@ -332,6 +332,8 @@ bool Socket::handOver(const QByteArray& bytes)
         sent = sendDirect(m_socket->socketDescriptor(), bytes.constData(), bytes.size());
     if (sent == bytes.size())
         return true;
+    connect(m_socket, &QIODevice::bytesWritten, this, &Socket::onBytesWritten,
+            Qt::UniqueConnection);
     m_socket->write(bytes.constData() + sent, bytes.size() - sent);
     // Handed to the system at once, as far as it takes it: a peer that has
     // stopped sending is closed in the next event, and what Qt still held
@@ -408,8 +410,10 @@ void Socket::tookReceived()
 void Socket::startReading()
 {
     m_reader = readDirectly(*m_socket, m_context.ready, [this] { onReadable(); });
-    if (!m_reader)
+    if (!m_reader) {
+        hearQtRead();
         return;
+    }
     takeFromQt();
     // Reading its buffer, Qt may have set its own notice going again.
     m_reader->setWatching(true);
@@ -439,9 +443,14 @@ void Socket::onReadable()
 
 void Socket::readArrival()
 {
-    // Held while its replies wait: the notice comes again once they are gone.
-    if (!m_reader || m_sendHeld)
+    if (!m_reader)
         return;
+    // Held while its replies wait: the notice comes again once they are
+    // gone, and no arrival waits its turn meanwhile.
+    if (m_sendHeld) {
+        m_readHeld = false;
+        return;
+    }
     const qint64 room = kArrivalLimit - m_received.size();
     if (room <= 0) {
         // Nobody took what waits: the rest waits in the system meanwhile.
@@ -460,6 +469,7 @@ void Socket::readArrival()
     if (got < 0) {
         // The end of the peer's sending, or a failure: Qt reads it and
         // closes the socket, as it does where it reads itself.
+        hearQtRead();
         m_reader->handToQt();
         return;
     }
@@ -492,11 +502,18 @@ void Socket::attach(QTcpSocket* socket)
     // one handler hold the thread for long; the rest waits in the system.
     socket->setReadBufferSize(kArrivalLimit);
     m_wasConnected = false;
-    connect(socket, &QAbstractSocket::connected, this, &Socket::onConnected);
-    connect(socket, &QIODevice::readyRead, this, &Socket::onReadyRead);
-    connect(socket, &QIODevice::bytesWritten, this, &Socket::onBytesWritten);
+    // Each signal connection costs an idle connection memory: Qt's read and
+    // write notices are heard only once Qt reads or holds bytes to write,
+    // and an accepted socket needs no notice of its connecting.
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        connect(socket, &QAbstractSocket::connected, this, &Socket::onConnected);
     connect(socket, &QAbstractSocket::disconnected, this, &Socket::onDisconnected);
     connect(socket, &QAbstractSocket::errorOccurred, this, &Socket::onSocketError);
+}
+
+void Socket::hearQtRead()
+{
+    connect(m_socket, &QIODevice::readyRead, this, &Socket::onReadyRead, Qt::UniqueConnection);
 }
 
 void Socket::release()
@@ -529,7 +546,11 @@ void Socket::onConnected()
     m_remoteHostIP = dotted(m_socket->peerAddress());
     watchForPeerEnd();
     startReading();
-    raise([this] { emit Connected(); });
+    raise([this] {
+        if (m_relay)
+            m_relay->relayConnected(m_relayIndex, *this);
+        emit Connected();
+    });
 }
 
 void Socket::onReadyRead()
@@ -573,8 +594,13 @@ void Socket::onBytesWritten()
 void Socket::completeSend()
 {
     // Nobody awaiting it, the event is not queued at all.
-    if (m_sendCompleteHeard)
-        raise([this] { emit SendComplete(); });
+    if (m_sendCompleteHeard || (m_relay && m_relay->relaysSendComplete())) {
+        raise([this] {
+            if (m_relay && m_relay->relaysSendComplete())
+                m_relay->relaySendComplete(m_relayIndex, *this);
+            emit SendComplete();
+        });
+    }
 }
 
 // Asking whether SendComplete is connected costs a look-up in the
@@ -591,7 +617,11 @@ void Socket::onDisconnected()
         return;
     if (m_state == state::kConnected)
         m_state = state::kClosing;
-    raise([this] { emit Closed(); });
+    raise([this] {
+        if (m_relay)
+            m_relay->relayClosed(m_relayIndex, *this);
+        emit Closed();
+    });
 }
 
 void Socket::onSocketError()
@@ -616,7 +646,7 @@ void Socket::onSocketError()
     }
     m_state = state::kError;
     const SocketFailure failure = socketFailure(error, target(), detail);
-    raise([this, failure] { emit Error(failure.number, failure.description); });
+    raise([this, failure] { tellError(failure); });
 }
 
 void Socket::onNewConnection()
@@ -627,6 +657,8 @@ void Socket::onNewConnection()
         const qint32 id = m_context.requests.add(socket, peerIP, socket->peerPort());
         m_remoteHostIP = peerIP;
         m_state = state::kConnectionPending;
+        if (m_relay)
+            m_relay->relayConnectionRequest(m_relayIndex, *this, id);
         emit ConnectionRequest(id);
         if (m_state == state::kConnectionPending)
             m_state = state::kListening;
@@ -654,6 +686,13 @@ void Socket::readOnAfterPeerEnd()
         if (m_peerEnd)
             m_peerEnd->readOn();
     });
+}
+
+void Socket::tellError(const SocketFailure& failure)
+{
+    if (m_relay)
+        m_relay->relayError(m_relayIndex, *this, failure.number, failure.description);
+    emit Error(failure.number, failure.description);
 }
 
 void Socket::later(const std::function<void()>& emitIt)

@@ -69,16 +69,26 @@ inline constexpr qint16 kClosed = 0, kOpen = 1, kListening = 2, kConnectionPendi
 }  // namespace state
 
 class Socket;
+struct SocketFailure;
 
-// Where an element of a set of sockets (SocketArray) hands its arrivals,
-// ahead of its own DataArrival and with no signal between: the one event
-// that a busy connection raises for every message.
-class ArrivalRelay {
+// Where an element of a set of sockets (SocketArray) hands its events, each
+// ahead of its own signal and with no signal between: a connection of the
+// set then costs no signal connection of its own, and an arrival, the one
+// event that a busy connection raises for every message, no signal call.
+class EventRelay {
 public:
+    virtual void relayConnectionRequest(qint16 index, const Socket& element, qint32 requestId) = 0;
+    virtual void relayConnected(qint16 index, const Socket& element) = 0;
     virtual void relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal) = 0;
+    // Asked at every completed send: SendComplete is relayed only when true.
+    virtual bool relaysSendComplete() const = 0;
+    virtual void relaySendComplete(qint16 index, const Socket& element) = 0;
+    virtual void relayClosed(qint16 index, const Socket& element) = 0;
+    virtual void relayError(qint16 index, const Socket& element, qint32 number,
+                            const QString& description) = 0;
 
 protected:
-    ~ArrivalRelay() = default;
+    ~EventRelay() = default;
 };
 
 class Socket : public QObject {
@@ -120,8 +130,8 @@ public:
     // The same bytes as they are (the byte-array form of GetData).
     QByteArray GetBytes();
 
-    // Hands every arrival to `relay` under `index` first (null: to nobody).
-    void relayArrivals(ArrivalRelay* relay, qint16 index)
+    // Hands every event to `relay` under `index` first (null: to nobody).
+    void relayEvents(EventRelay* relay, qint16 index)
     {
         m_relay = relay;
         m_relayIndex = index;
@@ -165,6 +175,8 @@ private:
     // Reads from the connection's descriptor itself where the system allows
     // it (see DirectRead), from now on.
     void startReading();
+    // Hears Qt's notice of bytes it has read itself (where it reads).
+    void hearQtRead();
     // Moves what Qt's read buffer holds behind m_received.
     void takeFromQt();
     // The direct read's notice of bytes waiting.
@@ -189,6 +201,8 @@ private:
     bool raise(Emit&& emitIt);
     // Emits from the event loop, behind the events that wait.
     void later(const std::function<void()>& emitIt);
+    // Error() (and the relay's) for `failure`.
+    void tellError(const SocketFailure& failure);
     QString target() const;
 
     SocketContext& m_context;
@@ -213,7 +227,7 @@ private:
     bool m_sendHeld = false;            // nothing is read until the unsent bytes drain
     bool m_readOnQueued = false;
     bool m_sendCompleteHeard = false;  // someone has listened to SendComplete
-    ArrivalRelay* m_relay = nullptr;
+    EventRelay* m_relay = nullptr;
     qint16 m_relayIndex = 0;
 };
 

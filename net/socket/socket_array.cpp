@@ -53,8 +53,7 @@ void SocketArray::Unload(qint16 index)
     Socket* element = &(*this)(index);
     m_elements[std::size_t(index)] = nullptr;
     --m_count;
-    element->disconnect(this);
-    element->relayArrivals(nullptr, 0);
+    element->relayEvents(nullptr, 0);
     element->Close();
     element->deleteLater();
 }
@@ -82,10 +81,9 @@ void SocketArray::create(qint16 index)
     if (m_elements.size() <= std::size_t(index))
         m_elements.resize(std::size_t(index) + 1, nullptr);
     auto* element = new Socket(m_context, this);
-    element->setObjectName(QStringLiteral("Socket(%1)").arg(index));
     m_elements[std::size_t(index)] = element;
     ++m_count;
-    forward(index, element);
+    element->relayEvents(this, index);
 }
 
 bool SocketArray::holds(qint16 index, const Socket* element) const
@@ -93,58 +91,49 @@ bool SocketArray::holds(qint16 index, const Socket* element) const
     return std::size_t(index) < m_elements.size() && m_elements[std::size_t(index)] == element;
 }
 
-// Each event goes out with the element's index, and only while the element is
-// still the one loaded at that index.
-void SocketArray::forward(qint16 index, Socket* element)
+void SocketArray::relayConnectionRequest(qint16 index, const Socket& element, qint32 requestId)
 {
-    const auto live = [this, index, element] { return holds(index, element); };
-    connect(element, &Socket::ConnectionRequest, this, [this, live, index](qint32 requestId) {
-        if (live())
-            emit ConnectionRequest(index, requestId);
-    });
-    element->relayArrivals(this, index);
-    connect(element, &Socket::Closed, this, [this, live, index] {
-        if (live())
-            emit Closed(index);
-    });
-    connect(element, &Socket::Connected, this, [this, live, index] {
-        if (live())
-            emit Connected(index);
-    });
-    if (m_forwardingSendComplete)
-        forwardSendComplete(index, element);
-    connect(element, &Socket::Error, this,
-            [this, live, index](qint32 number, const QString& description) {
-                if (live())
-                    emit Error(index, number, description);
-            });
+    if (holds(index, &element))
+        emit ConnectionRequest(index, requestId);
 }
 
-// The arrivals come straight from the element (see ArrivalRelay).
+void SocketArray::relayConnected(qint16 index, const Socket& element)
+{
+    if (holds(index, &element))
+        emit Connected(index);
+}
+
 void SocketArray::relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal)
 {
     if (holds(index, &element))
         emit DataArrival(index, bytesTotal);
 }
 
-// SendComplete is forwarded only once someone listens to it, so that an
-// element whose sends nobody awaits posts no event per send.
-void SocketArray::forwardSendComplete(qint16 index, Socket* element)
+void SocketArray::relaySendComplete(qint16 index, const Socket& element)
 {
-    connect(element, &Socket::SendComplete, this, [this, index, element] {
-        if (holds(index, element))
-            emit SendComplete(index);
-    });
+    if (holds(index, &element))
+        emit SendComplete(index);
 }
 
+void SocketArray::relayClosed(qint16 index, const Socket& element)
+{
+    if (holds(index, &element))
+        emit Closed(index);
+}
+
+void SocketArray::relayError(qint16 index, const Socket& element, qint32 number,
+                             const QString& description)
+{
+    if (holds(index, &element))
+        emit Error(index, number, description);
+}
+
+// SendComplete is relayed only once someone listens to it, so that an
+// element whose sends nobody awaits posts no event per send.
 void SocketArray::connectNotify(const QMetaMethod& signal)
 {
-    if (m_forwardingSendComplete || signal != QMetaMethod::fromSignal(&SocketArray::SendComplete))
-        return;
-    m_forwardingSendComplete = true;
-    for (std::size_t i = 0; i < m_elements.size(); ++i)
-        if (m_elements[i])
-            forwardSendComplete(qint16(i), m_elements[i]);
+    if (signal == QMetaMethod::fromSignal(&SocketArray::SendComplete))
+        m_forwardingSendComplete = true;
 }
 
 }  // namespace qv::net

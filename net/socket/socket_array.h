@@ -29,7 +29,7 @@
 
 namespace qv::net {
 
-class SocketArray : public QObject, private ArrivalRelay {
+class SocketArray : public QObject, private EventRelay {
     Q_OBJECT
 public:
     // The highest index an element can have (the index is 16-bit).
@@ -67,10 +67,17 @@ protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
+    // Each event goes out with the element's index, and only while the
+    // element is still the one loaded at that index.
+    void relayConnectionRequest(qint16 index, const Socket& element, qint32 requestId) override;
+    void relayConnected(qint16 index, const Socket& element) override;
     void relayDataArrival(qint16 index, const Socket& element, qint32 bytesTotal) override;
+    bool relaysSendComplete() const override { return m_forwardingSendComplete; }
+    void relaySendComplete(qint16 index, const Socket& element) override;
+    void relayClosed(qint16 index, const Socket& element) override;
+    void relayError(qint16 index, const Socket& element, qint32 number,
+                    const QString& description) override;
     void create(qint16 index);
-    void forward(qint16 index, Socket* element);
-    void forwardSendComplete(qint16 index, Socket* element);
     // Whether `element` is still the one loaded at `index`.
     bool holds(qint16 index, const Socket* element) const;
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -310,8 +311,12 @@ void TestSocket::sendsBehindHeldBytesKeepTheirOrder()
 void TestSocket::aPeerThatDoesNotReadIsHeldBack_data()
 {
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("accepted element") << true;
-    QTest::newRow("client element") << false;
+    QTest::addColumn<qint64>("budgetNs");
+    const qint64 usual = EventPacer::kDefaultBudgetNs;
+    QTest::newRow("accepted element") << true << usual;
+    QTest::newRow("client element") << false << usual;
+    // Every event waits its turn: an arrival that waits is held back too.
+    QTest::newRow("accepted element, events waiting") << true << qint64(0);
 }
 
 // A peer that sends and does not read its replies is read no further while
@@ -321,6 +326,10 @@ void TestSocket::aPeerThatDoesNotReadIsHeldBack_data()
 void TestSocket::aPeerThatDoesNotReadIsHeldBack()
 {
     QFETCH(bool, accepted);
+    QFETCH(qint64, budgetNs);
+    m_context.pacer.setBudget(budgetNs);
+    const auto usualBudget =
+        qScopeGuard([this] { m_context.pacer.setBudget(EventPacer::kDefaultBudgetNs); });
     Socket listener(m_context);
     QTcpServer server;
     if (accepted) {
