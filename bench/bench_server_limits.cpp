@@ -38,20 +38,6 @@ namespace {
 using namespace qv;
 using bench::percentile;
 
-// A helper program of bench/, pinned to QV_CLIENT_CPU when it is set.
-void startPinned(QProcess& process, const QString& program, QStringList args)
-{
-    const QByteArray cpu = qgetenv("QV_CLIENT_CPU");
-    if (cpu.isEmpty()) {
-        process.start(program, args);
-        return;
-    }
-    args.prepend(program);
-    args.prepend(QString::fromLatin1(cpu));
-    args.prepend(QStringLiteral("-c"));
-    process.start(QStringLiteral("taskset"), args);
-}
-
 // The window's answers to the clipboard requests, gathered while `recording`.
 struct Probe {
     QProcess process;
@@ -75,7 +61,7 @@ struct Probe {
             }
         });
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        startPinned(process, QStringLiteral(QV_CLIPBOARD_PROBE), {});
+        bench::startPinned(process, QStringLiteral(QV_CLIPBOARD_PROBE), {});
     }
     ~Probe()
     {
@@ -139,7 +125,7 @@ void runClients(const QStringList& args, const std::function<void(const QByteArr
     QEventLoop loop;
     QObject::connect(&clients, &QProcess::finished, &loop, &QEventLoop::quit);
     clients.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startPinned(clients, QStringLiteral(QV_CLIENT_CHURN), args);
+    bench::startPinned(clients, QStringLiteral(QV_CLIENT_CHURN), args);
     loop.exec();
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,6 +18,20 @@
 #include <sys/resource.h>
 
 namespace bench {
+
+// A helper program of bench/, pinned to QV_CLIENT_CPU when it is set.
+inline void startPinned(QProcess& process, const QString& program, QStringList args)
+{
+    const QByteArray cpu = qgetenv("QV_CLIENT_CPU");
+    if (cpu.isEmpty()) {
+        process.start(program, args);
+        return;
+    }
+    args.prepend(program);
+    args.prepend(QString::fromLatin1(cpu));
+    args.prepend(QStringLiteral("-c"));
+    process.start(QStringLiteral("taskset"), args);
+}
 
 // The value below which a share p (0..1) of the samples lies; 0 for none.
 inline double percentile(std::vector<double> v, double p)
