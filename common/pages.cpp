@@ -16,6 +16,15 @@ namespace {
 // fastest level already takes most of what the slow ones would.
 constexpr int kLevel = 1;
 
+// Whether bytes compress: random or already compressed ones do not, and are
+// stored as they are. Their first KiB tells, at a sixty-fourth of the cost
+// of compressing a page of text.
+bool worthPacking(const uchar* data, std::size_t size)
+{
+    const qsizetype sample = qsizetype(std::min<std::size_t>(size, 1024));
+    return qCompress(data, sample, kLevel).size() < sample * 9 / 10;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- pages
@@ -48,11 +57,13 @@ Page& Pages::add(std::size_t bytes)
     PageBudget& budget = PageBudget::instance();
     if (!m_pages.empty())
         budget.enqueue(this, size() - 1);
+    // Room first: the memory of a page that goes out is at hand for the new
+    // one, which then costs the system no fresh pages.
+    budget.grew(bytes);
     Page p;
     p.memory.reset(new std::byte[bytes]);
     p.bytes = bytes;
     m_pages.push_back(std::move(p));
-    budget.grew(bytes);
     return m_pages.back();
 }
 
@@ -71,8 +82,8 @@ std::byte* Pages::load(qsizetype i) const
 {
     PageBudget& budget = PageBudget::instance();
     Page& p = m_pages[std::size_t(i)];
+    budget.grew(p.bytes);  // before it is read and queued: it is not the one to go
     budget.readIn(p, m_kind);
-    budget.grew(p.bytes);  // before it is queued: it is not the one to go
     budget.enqueue(const_cast<Pages*>(this), i);
     return p.memory.get();
 }
@@ -237,13 +248,14 @@ bool PageBudget::writeOut(Page& page, Pages::Kind kind)
         }
         data = reinterpret_cast<const uchar*>(deltas.get());
     }
-    const QByteArray packed = qCompress(data, qsizetype(page.bytes), kLevel);
-    const qint32 size = qint32(packed.size());
+    const bool pack = worthPacking(data, page.bytes);
+    const QByteArray packed = pack ? qCompress(data, qsizetype(page.bytes), kLevel) : QByteArray();
+    const char* copy = pack ? packed.constData() : reinterpret_cast<const char*>(data);
+    const qint32 size = pack ? qint32(packed.size()) : qint32(page.bytes);
     const qint64 endBefore = m_end;
     const qint64 at = place(size);
     const bool atEnd = m_end > endBefore;  // the file grows by it
-    if ((m_diskLimit >= 0 && at + size > m_diskLimit) ||
-        !os::writeSpill(m_file, at, packed.constData(), size)) {
+    if ((m_diskLimit >= 0 && at + size > m_diskLimit) || !os::writeSpill(m_file, at, copy, size)) {
         if (atEnd)
             m_end = at;
         else
@@ -258,6 +270,7 @@ bool PageBudget::writeOut(Page& page, Pages::Kind kind)
         m_failing = false;
     page.spillAt = at;
     page.stored = size;
+    page.packed = pack;
     m_live += size;
     return true;
 }
@@ -279,15 +292,20 @@ void PageBudget::failed()
 
 void PageBudget::readIn(Page& page, Pages::Kind kind)
 {
-    QByteArray packed(page.stored, Qt::Uninitialized);
-    QByteArray plain;
-    if (os::readSpill(m_file, page.spillAt, packed.data(), page.stored))
-        plain = qUncompress(packed);
     page.memory.reset(new std::byte[page.bytes]);
     std::byte* out = page.memory.get();
-    const std::size_t got = std::min(std::size_t(plain.size()), page.bytes);
-    std::memcpy(out, plain.constData(), got);
-    std::memset(out + got, 0, page.bytes - got);
+    if (!page.packed) {
+        if (!os::readSpill(m_file, page.spillAt, out, page.stored))
+            std::memset(out, 0, page.bytes);
+    } else {
+        QByteArray packed(page.stored, Qt::Uninitialized);
+        QByteArray plain;
+        if (os::readSpill(m_file, page.spillAt, packed.data(), page.stored))
+            plain = qUncompress(packed);
+        const std::size_t got = std::min(std::size_t(plain.size()), page.bytes);
+        std::memcpy(out, plain.constData(), got);
+        std::memset(out + got, 0, page.bytes - got);
+    }
     if (kind == Pages::kAscending64) {
         qint64* v = reinterpret_cast<qint64*>(out);
         for (std::size_t k = 1; k < page.bytes / sizeof(qint64); ++k)

@@ -24,7 +24,8 @@ private:
     std::unique_ptr<std::byte[]> memory;  // null while moved out
     std::size_t bytes = 0;                // of memory
     qint64 spillAt = -1;                  // where its copy lies in the spill file
-    qint32 stored = 0;                    // the copy's size, compressed
+    qint32 stored = 0;                    // the copy's size
+    bool packed = false;                  // the copy is compressed (else as it is)
     bool used = false;                    // read since the budget last looked
 };
 
