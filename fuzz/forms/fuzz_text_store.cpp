@@ -1,7 +1,9 @@
 // The text store, every full page of it spilled at every step, against a
 // plain string: the input is a script of pieces put in front (whole, in
-// parts, or as Latin-1), added at the end, set and cleared, and of reads of
-// its length, lines, line starts and any range; both must always agree.
+// parts, or as Latin-1), added at the end, set and cleared, a disk that fills
+// up (the store then gives up its oldest text, and the model the same) or has
+// room again, and of reads of its length, lines, line starts and any range;
+// both must always agree.
 // Pieces are repeated to cross the store's pages, which are small enough in
 // lines (16 Ki line starts) for a short script to fill several.
 #include "common/pages.h"
@@ -39,7 +41,9 @@ void check(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    qv::PageBudget::instance().setLimit(0);
+    qv::PageBudget& budget = qv::PageBudget::instance();
+    budget.setLimit(0);
+    budget.setDiskLimit(-1);
     qv::forms::TextStore store;
     QString model;
     size_t i = 0;
@@ -96,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (op > 200) {
                 store.clear();
                 model.clear();
+            } else if (op > 100) {  // the disk fills up, or has room again
+                budget.setDiskLimit(op & 0x20 ? budget.fileSize() + arg : -1);
             }
             break;
         case 6: {  // a range
@@ -123,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         }
+        // What a full disk makes the store give up goes from the model too.
+        const qv::forms::TextStore::Shed shed = store.shedOldest();
+        model.remove(0, shed.fromStart);
+        model.chop(shed.fromEnd);
         check(store.length() == model.size());
     }
     check(store.text() == model);

@@ -23,9 +23,11 @@ void TstCaptureStore::readsPendingFromASpilledFront_data()
 {
     QTest::addColumn<qsizetype>("chunk");
     QTest::addColumn<qsizetype>("bytes");
-    QTest::newRow("small chunks") << qsizetype(4096) << qsizetype(1000000);
+    QTest::addColumn<bool>("random");  // bytes that do not compress go out as they are
+    QTest::newRow("small chunks") << qsizetype(4096) << qsizetype(1000000) << false;
     QTest::newRow("the program's chunks")
-        << CaptureStore::kDefaultChunk << 5 * CaptureStore::kDefaultChunk + 77;
+        << CaptureStore::kDefaultChunk << 5 * CaptureStore::kDefaultChunk + 77 << false;
+    QTest::newRow("random bytes") << qsizetype(65536) << qsizetype(1000000) << true;
 }
 
 // With a budget of nothing every full chunk goes out to the spill file: the
@@ -35,11 +37,13 @@ void TstCaptureStore::readsPendingFromASpilledFront()
 {
     QFETCH(qsizetype, chunk);
     QFETCH(qsizetype, bytes);
+    QFETCH(bool, random);
     PageBudget::instance().setLimit(0);
     CaptureStore store(chunk);
     QByteArray sent(bytes, Qt::Uninitialized);
+    QRandomGenerator noise(3);
     for (qsizetype i = 0; i < bytes; ++i)
-        sent[i] = char((i * 31 + i / 1000) & 0xFF);
+        sent[i] = char(random ? noise.bounded(256) : (i * 31 + i / 1000) & 0xFF);
     for (qsizetype at = 0; at < bytes; at += 4000)
         store.append(QByteArrayView(sent).sliced(at, std::min<qsizetype>(4000, bytes - at)));
     QVERIFY(PageBudget::instance().spilled() > 0);
