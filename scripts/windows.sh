@@ -2,7 +2,8 @@
 # The program for Windows: cross-builds it with MinGW-w64, writes the
 # portable folder and its zip, build-windows/quorvane-<version>-windows-x64.zip,
 # starts the program from the zip on a fresh Wine prefix under Xvfb, then runs
-# the whole test suite under Wine.
+# the whole test suite under Wine, and the socket component's tests once more
+# on its portable fallback (build-windows-portable).
 #
 #   QV_QT_MINGW    a Qt 6.4 built for x86_64-w64-mingw32 (unpacked folder).
 #                  Unset: that Qt is built from source once, into
@@ -251,4 +252,19 @@ step "zip's check"
 status=0
 (cd "$build" && ctest --output-on-failure -j "$((jobs < 2 ? 4 : 2 * jobs))") || status=$?
 step "tests under Wine"
+
+# The socket component on its portable fallback (QV_PORTABLE_NET: Qt's own
+# ways, without the peer-end watch that leans on Qt's internals): its
+# libraries built on their own, the socket component's tests linked from the
+# objects of the build above and run once under Wine.
+portable=$root/build-windows-portable
+net_tests=(tst_socket tst_socket_array tst_event_pacer)
+cmake -S . -B "$portable" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DQV_QT_MINGW="$QV_QT_MINGW" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DQV_PCH=ON -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF -DQV_PORTABLE_NET=ON -DQV_TEST_OBJECTS_FROM="$build" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine_run.sh" >/dev/null
+cmake --build "$portable" -j "$jobs" --target "${net_tests[@]}"
+(cd "$portable" && ctest --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${net_tests[*]}"))(\\..*)?\$") ||
+  status=$?
+step "portable socket tests under Wine"
 exit "$status"

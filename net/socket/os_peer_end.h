@@ -33,6 +33,9 @@ public:
     // Lets the socket read on as after a notice of bytes waiting: further
     // bytes, or else the end.
     void readOn();
+    // Whether the watch found Qt's notice to keep; without it, it watches
+    // nothing and Qt acts on the notice itself.
+    bool watching() const { return m_notifier != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,5 +48,13 @@ private:
 
 // A watch for `socket` where the system needs one, else null.
 PeerEndWatch* watchPeerEnd(QTcpSocket& socket, std::function<void()> told);
+
+// Whether this build watches the end of a peer's sending (Windows); false
+// where the system needs no watch and in the portable fallback
+// (QV_PORTABLE_NET). A build with it gets a watching watch of every
+// connected TCP socket: one that watches nothing means that Qt no longer
+// keeps the notice where the layer looks for it (os_peer_end_windows.cpp
+// names the Qt versions it was checked against), and a test says so.
+bool peerEndWatchBuilt();
 
 }  // namespace qv::net

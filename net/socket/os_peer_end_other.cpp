@@ -22,4 +22,9 @@ PeerEndWatch* watchPeerEnd(QTcpSocket&, std::function<void()>)
     return nullptr;
 }
 
+bool peerEndWatchBuilt()
+{
+    return false;
+}
+
 }  // namespace qv::net

@@ -1,6 +1,12 @@
 // Windows: Qt's socket engine gets the end of the peer's sending as a
 // QEvent::SockClose sent to its read notifier, a child of the socket's
 // engine, and a notice of bytes waiting as a QEvent::SockAct sent there.
+//
+// Checked against Qt 6.4.2 (the team's MinGW build of it, from Debian 12's
+// qt6-base 6.4.2+dfsg source): the engine is a child of the QTcpSocket and
+// holds one QSocketNotifier of type Read as its own child, to which the
+// engine hands FD_CLOSE as QEvent::SockClose; tst_socket's fastPathsAreInUse fails where that is no
+// longer so. QV_PORTABLE_NET builds the socket component without this file.
 #include "net/socket/os_peer_end.h"
 
 #include <QCoreApplication>
@@ -47,6 +53,11 @@ bool PeerEndWatch::eventFilter(QObject* watched, QEvent* event)
 PeerEndWatch* watchPeerEnd(QTcpSocket& socket, std::function<void()> told)
 {
     return new PeerEndWatch(socket, std::move(told));
+}
+
+bool peerEndWatchBuilt()
+{
+    return true;
 }
 
 }  // namespace qv::net

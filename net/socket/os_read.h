@@ -70,4 +70,12 @@ private:
 // sending apart: see os_peer_end.h).
 DirectRead* readDirectly(QTcpSocket& socket, ReadySet& set, std::function<void()> readable);
 
+// Whether this build reads directly where the system allows it; false in
+// the portable fallback (QV_PORTABLE_NET, or a system without a layer file
+// of its own). A build with it gets a direct read of every connected TCP
+// socket: none means that Qt no longer keeps the read notice where the layer
+// looks for it (os_read_posix.cpp names the Qt versions it was checked
+// against), and a test says so rather than the program falling back.
+bool directReadBuilt();
+
 }  // namespace qv::net

@@ -50,4 +50,9 @@ DirectRead* readDirectly(QTcpSocket&, ReadySet&, std::function<void()>)
     return nullptr;
 }
 
+bool directReadBuilt()
+{
+    return false;
+}
+
 }  // namespace qv::net

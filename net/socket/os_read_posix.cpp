@@ -4,6 +4,11 @@
 // the descriptor is watched in the thread's ReadySet, that notifier rests;
 // Qt enables it again when it reads itself, and the notice it then gets is
 // the owner's all the same.
+//
+// Checked against Qt 6.4.2 (Debian 12's qt6-base 6.4.2+dfsg): a connected
+// QTcpSocket's engine is its child and holds one QSocketNotifier of type Read
+// as its own child; tst_socket's fastPathsAreInUse fails where that is no
+// longer so. QV_PORTABLE_NET builds the socket component without this file.
 #include "net/socket/os_read.h"
 
 #include <QCoreApplication>
@@ -132,6 +137,11 @@ DirectRead* readDirectly(QTcpSocket& socket, ReadySet& set, std::function<void()
             return new DirectRead(socket, *notifier, set, std::move(readable));
     }
     return nullptr;
+}
+
+bool directReadBuilt()
+{
+    return true;
 }
 
 }  // namespace qv::net

@@ -1,3 +1,5 @@
+#include "net/socket/os_peer_end.h"
+#include "net/socket/os_read.h"
 #include "net/socket/socket.h"
 #include "net/socket/socket_errors.h"
 #include "tests/support/checks.h"
@@ -118,6 +120,7 @@ struct Echo {
 class TestSocket : public QObject {
     Q_OBJECT
 private slots:
+    void fastPathsAreInUse();
     void connectsThroughItsStates_data();
     void connectsThroughItsStates();
     void everyByteValueBothWays();
@@ -570,6 +573,10 @@ void TestSocket::endOfSendingComesBehindEveryByte_data()
 void TestSocket::endOfSendingComesBehindEveryByte()
 {
     QFETCH(qint64, budget);
+    if (test::endOfSendingIsANotice() && !peerEndWatchBuilt())
+        QSKIP("the system tells the end of the peer's sending by a notice of its own, on which Qt "
+              "closes the socket at once; this build (the portable fallback) has no watch to hold "
+              "it back, so the answer is never sent");
     SocketContext context;
     context.pacer.setBudget(budget);
     LoopbackPeer peer;
@@ -997,6 +1004,28 @@ void TestSocket::failuresGetTheControlsNumbers()
     QCOMPARE(failure.number, number);
     QVERIFY2(failure.description.contains(QStringLiteral("10.9.8.7:23")),
              qPrintable(failure.description));
+}
+
+// The component's own paths past Qt, which lean on where Qt's socket engine
+// keeps its read notice, are in use on both ends of a connection wherever
+// they are built: a Qt that keeps it elsewhere fails here, rather than the
+// program falling back to Qt's ways without a word.
+void TestSocket::fastPathsAreInUse()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::ConnectedState, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), kWait);
+    std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+    net::ReadySet set;
+    for (QTcpSocket* socket : {&client, accepted.get()}) {
+        std::unique_ptr<net::DirectRead> reader(net::readDirectly(*socket, set, [] {}));
+        QCOMPARE(reader != nullptr, net::directReadBuilt());
+        std::unique_ptr<net::PeerEndWatch> watch(net::watchPeerEnd(*socket, [] {}));
+        QCOMPARE(watch && watch->watching(), net::peerEndWatchBuilt());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSocket)

@@ -40,6 +40,11 @@ bool makeFifo(const QString&)
     return false;
 }
 
+bool endOfSendingIsANotice()
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return true;

@@ -67,6 +67,11 @@ bool makeFifo(const QString& path)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
+bool endOfSendingIsANotice()
+{
+    return false;
+}
+
 bool portsOpenForOneProgram()
 {
     return true;

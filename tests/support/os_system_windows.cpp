@@ -60,6 +60,11 @@ bool makeFifo(const QString&)
     return false;
 }
 
+bool endOfSendingIsANotice()
+{
+    return true;
+}
+
 bool portsOpenForOneProgram()
 {
     return !underWine();

@@ -34,6 +34,10 @@ bool giveUpUnacknowledgedAfter(QTcpSocket& socket, int ms);
 // Makes a FIFO (a named pipe) at `path`. False where the system has none.
 bool makeFifo(const QString& path);
 
+// Whether the system tells a socket that its peer has stopped sending by a
+// notice of its own (Windows: FD_CLOSE), rather than by a read of nothing.
+bool endOfSendingIsANotice();
+
 // Whether a serial port opened by one program is refused to every other.
 // Windows and Linux do so; Wine's serial driver lets two programs open the
 // same COM port.
