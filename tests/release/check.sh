@@ -159,6 +159,9 @@ pass "MSI installed per user, with its shortcut and its entry"
  bash "$root/tests/window/own_plugins.sh" "$installed/quorvane.exe" "$wine")
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 pass "the installed program starts"
+# A capture the user saved beside the program, kept through the upgrade and
+# the uninstall.
+printf 'captured\r\n' >"$installed/RS232.DAT"
 # The next version, from the same files.
 next=${version%.*}.$((${version##*.} + 1))
 bash "$root/scripts/msi.sh" "$program" "$next" "$work/next.msi"
@@ -167,11 +170,12 @@ bash "$root/scripts/msi.sh" "$program" "$next" "$work/next.msi"
 "$wine" reg query "$entry" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -qE "REG_SZ +$next\$" ||
   fail "the entry does not show $next"
 [ -f "$installed/quorvane.exe" ] || fail "no program after the upgrade"
-pass "$next replaces $version: one entry"
-printf 'captured\r\n' >"$installed/RS232.DAT"
+[ "$(cat "$installed/RS232.DAT")" = $'captured\r' ] || fail "the upgrade lost the user's capture"
+pass "$next replaces $version: one entry, the user's capture kept"
 "$wine" msiexec /x "$(winepath -w "$work/next.msi" 2>/dev/null)" /qn || fail "msiexec /x failed"
 left=$(cd "$installed" && find . -mindepth 1 | sort)
 [ "$left" = "./RS232.DAT" ] || fail "uninstalling left: $left"
+[ "$(cat "$installed/RS232.DAT")" = $'captured\r' ] || fail "uninstalling changed the user's capture"
 [ ! -e "$shortcut" ] || fail "uninstalling left the shortcut"
 [ "$(entries)" = 0 ] || fail "uninstalling left its entry"
 ! "$wine" reg query 'HKCU\Software\Quorvane' >/dev/null 2>&1 || fail "uninstalling left registry keys"
