@@ -27,42 +27,50 @@ server_cpu=${QV_SERVER_CPU:-12}
 loadgen_cpu=${QV_LOADGEN_CPU:-13}
 work=$(mktemp -d)
 server=""
+# The processes below `$1`, deepest first.
+below() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    below "$child"
+    echo "$child"
+  done
+}
+# Ends the server and everything it started (under Wine: the Windows program).
 stop_server() {
   if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
+    local pids
+    pids=$(below "$server")
+    kill $pids "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
     server=""
   fi
 }
-trap 'stop_server; rm -rf "$work"' EXIT
+# The prefix's wineserver goes at the end too.
+end_wine() {
+  local wineserver=${QV_WINESERVER:-/usr/lib/wine/wineserver64}
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+  [ -n "$wineserver" ] && "$wineserver" -k 2>/dev/null || true
+}
+trap 'stop_server; end_wine; rm -rf "$work"' EXIT
 
-# CPU ticks (user and system) of the server's process and all below it, and
-# with "wine" of the wineserver of our prefix.
-ticks() {
-  local total=0 pid stat ppid
-  declare -A mine=(["$server"]=1)
-  local grew=1
-  while [ "$grew" = 1 ]; do
-    grew=0
-    for pid in /proc/[0-9]*; do
-      pid=${pid#/proc/}
-      [ -n "${mine[$pid]:-}" ] && continue
-      stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
-      stat=${stat##*) }
-      read -r -a f <<<"$stat"
-      if [ -n "${mine[${f[1]}]:-}" ]; then
-        mine[$pid]=1
-        grew=1
-      fi
-    done
-  done
+# The server's process and all below it, and with "wine" the wineserver of
+# our prefix: found once the server has told its port, before the measuring.
+server_pids() {
+  echo "$server"
+  below "$server"
   if [ "${1:-}" = wine ]; then
-    for pid in $(pgrep -x wineserver || true); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
-        mine[$pid]=1
+    local pid
+    for pid in $(pgrep -x wineserver64 || true) $(pgrep -x wineserver || true); do
+      { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+        echo "$pid"
     done
   fi
-  for pid in "${!mine[@]}"; do
+}
+
+# CPU ticks (user and system) of the processes $pids.
+ticks() {
+  local total=0 pid stat
+  for pid in $pids; do
     stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
     stat=${stat##*) }
     read -r -a f <<<"$stat"
@@ -89,6 +97,7 @@ start_server() {
 # (with $2 "wine": and of its wineserver), with $1 quiet clients.
 measure() {
   local quiet=$1 t0 t1 line rt ms
+  pids=$(server_pids "${2:-}")
   : >"$work/load"
   taskset -c "$loadgen_cpu" "$linux/bench/load_generator" "$port" 10 16 'OK\r' "$seconds" 0 "$quiet" \
     >"$work/load" &
@@ -97,9 +106,9 @@ measure() {
     kill -0 "$load" 2>/dev/null || break
     sleep 0.05
   done
-  t0=$(ticks "${2:-}")
+  t0=$(ticks)
   wait "$load" || true
-  t1=$(ticks "${2:-}")
+  t1=$(ticks)
   line=$(grep '^done' "$work/load" || echo "done rt=0 ms=1")
   rt=$(sed -n 's/.*rt=\([0-9]*\).*/\1/p' <<<"$line")
   ms=$(sed -n 's/.*ms=\([0-9]*\).*/\1/p' <<<"$line")
@@ -113,10 +122,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # The prefix, made once, outside the measuring.
 bash "$root/cmake/wine_run.sh" "$windows/socket_echo.exe" --version >/dev/null 2>&1 &
-first=$!
+server=$!
 sleep 20
-kill "$first" 2>/dev/null || true
-wait "$first" 2>/dev/null || true
+stop_server
 
 for n in "${counts[@]}"; do
   : >"$work/wine" && : >"$work/native" && : >"$work/epoll"
