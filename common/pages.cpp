@@ -82,7 +82,8 @@ std::byte* Pages::load(qsizetype i) const
 {
     PageBudget& budget = PageBudget::instance();
     Page& p = m_pages[std::size_t(i)];
-    budget.grew(p.bytes);  // before it is read and queued: it is not the one to go
+    Q_ASSERT(p.spillAt >= 0);  // never one given up
+    budget.grew(p.bytes);      // before it is read and queued: it is not the one to go
     budget.readIn(p, m_kind);
     budget.enqueue(const_cast<Pages*>(this), i);
     return p.memory.get();

@@ -104,11 +104,14 @@ private:
     {
         // The last chunk whose first element is before v holds the answer,
         // or the answer is the start of the chunk after it.
-        const auto c = std::partition_point(m_firsts.begin(), m_firsts.end(),
-                                            [&](T first) { return before(first, v); }) -
-                       m_firsts.begin() - 1;
+        qsizetype c = std::partition_point(m_firsts.begin(), m_firsts.end(),
+                                           [&](T first) { return before(first, v); }) -
+                      m_firsts.begin() - 1;
         if (c < 0)
             return 0;
+        // A chunk given up holds only elements before v: the answer is in
+        // the first one kept, at its start at the latest.
+        c = std::max<qsizetype>(c, m_droppedChunks);
         const T* data = chunk(c);
         const T* end = data + m_pages[c].size;
         return c * kChunk +

@@ -433,9 +433,12 @@ void TstTextStore::fullDiskGivesUpTheOldestText()
     QCOMPARE(store.lineCount(), qsizetype(starts.size()));
     for (std::size_t k = 0; k < starts.size(); k += 97)
         QCOMPARE(store.lineStart(qsizetype(k)), starts[k]);
-    QCOMPARE(store.lineOf(kept.size() / 2),
-             qsizetype(std::upper_bound(starts.begin(), starts.end(), kept.size() / 2) -
-                       starts.begin() - 1));
+    // Near both ends too, where the line starts given up were.
+    for (qsizetype pos : {qsizetype(0), qsizetype(1), qsizetype(40), kept.size() / 2,
+                          kept.size() - 40, kept.size()}) {
+        QCOMPARE(store.lineOf(pos), qsizetype(std::upper_bound(starts.begin(), starts.end(), pos) -
+                                              starts.begin() - 1));
+    }
 
     // Room again: the store grows past its old length and gives up nothing.
     budget.setDiskLimit(-1);
