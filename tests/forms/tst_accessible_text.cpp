@@ -1,5 +1,6 @@
 // What assistive technology reads and edits in the text boxes, through Qt's
 // accessibility API in the process.
+#include "common/pages.h"
 #include "forms/accessible_text.h"
 #include "forms/text_box.h"
 #include "forms/text_view.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
 
@@ -35,6 +37,7 @@ class AccessibleTextTest : public QObject {
     Q_OBJECT
 private slots:
     void readsRangesAndCount();
+    void readsSpilledTextInAnyOrder();
     void linesWithEveryBreak_data();
     void linesWithEveryBreak();
     void wordsAndCharacters_data();
@@ -62,6 +65,49 @@ void AccessibleTextTest::readsRangesAndCount()
     QCOMPARE(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Value), view.text());
     QCOMPARE(QAccessible::queryAccessibleInterface(&view)->role(), QAccessible::EditableText);
     QVERIFY(QAccessible::queryAccessibleInterface(&view)->state().multiLine);
+}
+
+// Under a small memory budget most of a long log is out in the spill file: a
+// screen reader reads any line, any range, in any order, and the selection
+// that a copy takes is the text, as with the log in memory.
+void AccessibleTextTest::readsSpilledTextInAnyOrder()
+{
+    qv::PageBudget::instance().setLimit(std::size_t(512) << 10);
+    TextView view;
+    QString expected;
+    std::vector<int> starts;
+    for (int i = 0; i < 100000; ++i) {
+        const QString line = QStringLiteral("12:00:%1 Received from peer %2\r\n")
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i);
+        view.prependText(line);
+        expected.prepend(line);
+    }
+    for (qsizetype i = 0, at = 0; i < 100000; ++i) {
+        starts.push_back(int(at));
+        at = expected.indexOf(u'\n', at) + 1;
+    }
+    QVERIFY(qv::PageBudget::instance().spilled() > 0);
+    QAccessibleTextInterface* text = textOf(&view);
+    QCOMPARE(text->characterCount(), int(expected.size()));
+    QRandomGenerator random(9);
+    for (int k = 0; k < 200; ++k) {
+        // The oldest line first, then anywhere.
+        const int line = k == 0 ? 99999 : int(random.bounded(100000));
+        const int from = starts[std::size_t(line)];
+        int s = -1, e = -1;
+        const QString read = text->textAtOffset(from + 3, QAccessible::LineBoundary, &s, &e);
+        const int end = line + 1 < 100000 ? starts[std::size_t(line) + 1] : int(expected.size());
+        QCOMPARE(read, expected.mid(from, end - from));
+        QCOMPARE(s, from);
+        const int a = int(random.bounded(int(expected.size())));
+        const int b = std::min<int>(int(expected.size()), a + int(random.bounded(200000)));
+        QVERIFY(text->text(a, b) == expected.mid(a, b - a));
+        view.setSelStart(b);
+        view.setSelLength(std::min<int>(int(expected.size()) - b, 70000));
+        QVERIFY(view.selText() == expected.mid(b, view.selLength()));
+    }
+    qv::PageBudget::instance().setLimit(qv::PageBudget::kDefaultLimit);
 }
 
 void AccessibleTextTest::linesWithEveryBreak_data()
