@@ -2,7 +2,6 @@
 #include "forms/help_viewer.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -39,22 +38,12 @@ bool mayShowWinHelp(const QString& file)
 {
     const std::wstring name = QDir::toNativeSeparators(file).toStdWString();
     wchar_t program[MAX_PATH] = {};
-    if (reinterpret_cast<INT_PTR>(FindExecutableW(name.c_str(), nullptr, program)) <= 32)
-        return false;  // nothing is registered for it
-    const QFileInfo viewer(QString::fromWCharArray(program));
-    if (viewer.fileName().compare(QLatin1String("winhlp32.exe"), Qt::CaseInsensitive) != 0)
-        return true;  // a viewer of its own kind
-    const QString folder = QDir::cleanPath(viewer.absolutePath());
-    const bool systems = [&] {
-        for (const QString& own :
-             {folderOf(GetSystemWindowsDirectoryW), folderOf(GetSystemDirectoryW)}) {
-            if (!own.isEmpty() && folder.compare(QDir::cleanPath(QDir::fromNativeSeparators(own)),
-                                                 Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }();
-    return !systems || systemMajorVersion() < 10;
+    const bool registered =
+        reinterpret_cast<INT_PTR>(FindExecutableW(name.c_str(), nullptr, program)) > 32;
+    return winHelpViewerUsable(registered ? QString::fromWCharArray(program) : QString(),
+                               {folderOf(GetSystemWindowsDirectoryW),
+                                folderOf(GetSystemDirectoryW)},
+                               int(systemMajorVersion()));
 }
 
 }  // namespace qv::forms

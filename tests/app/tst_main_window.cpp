@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QIcon>
 #include <QImage>
@@ -65,6 +66,8 @@ private slots:
     void loadNamesHelpFileAndLoadsLanguage();
     void helpKey_data();
     void helpKey();
+    void winHelpViewerRule_data();
+    void winHelpViewerRule();
     void loadFailureEndsBeforeTheWindow_data();
     void loadFailureEndsBeforeTheWindow();
     void activationTexts_data();
@@ -262,14 +265,17 @@ void MainWindowTest::helpKey()
         QVERIFY(help.open(QIODevice::WriteOnly));
     }
     // Where the system is known to have no viewer for Windows Help files
-    // (Windows 10 and 11, and Wine, which reports itself as Windows 10), it
-    // is not asked; elsewhere what takes the file is the viewer.
+    // (Windows 10 and 11), it is not asked; elsewhere what takes the file is
+    // the viewer. Without one, the offscreen platform opens nothing; a real
+    // desktop (Wine, which reports itself as Windows 7 and has a viewer of
+    // its own) would start its viewer.
     const bool shows = viewer && forms::mayShowWinHelp(file);
     Viewer taker;
     if (viewer)
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &taker, "open");
-    else if (fileExists && forms::mayShowWinHelp(file))
-        QSKIP("this system has a viewer of its own for Windows Help files");
+    else if (fileExists && forms::mayShowWinHelp(file) &&
+             QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("this system's desktop would start its own viewer for Windows Help files");
 
     QTest::keyClick(program.window.get(), Qt::Key_F1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -286,6 +292,38 @@ void MainWindowTest::helpKey()
     } else {
         QVERIFY(program.dialogs.msgCalls.isEmpty());
     }
+}
+
+// Whether the program registered for a WinHelp file can show it: anything
+// but the system's own winhlp32.exe, and that one before Windows 10 only.
+void MainWindowTest::winHelpViewerRule_data()
+{
+    QTest::addColumn<QString>("registered");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("usable");
+
+    const QString system = QStringLiteral("C:\\Windows\\winhlp32.exe");
+    QTest::newRow("none registered") << QString() << 10 << false;
+    QTest::newRow("the system's, Windows 10") << system << 10 << false;
+    QTest::newRow("the system's, Windows 11 (major version 10)") << system << 10 << false;
+    QTest::newRow("the system's in its system folder")
+        << QStringLiteral("c:\\windows\\System32\\WINHLP32.EXE") << 10 << false;
+    QTest::newRow("the system's, Windows 7") << system << 6 << true;
+    QTest::newRow("a copy elsewhere") << QStringLiteral("D:\\Tools\\winhlp32.exe") << 10 << true;
+    QTest::newRow("another viewer") << QStringLiteral("C:\\Tools\\HelpViewer.exe") << 10 << true;
+}
+
+void MainWindowTest::winHelpViewerRule()
+{
+    QFETCH(QString, registered);
+    QFETCH(int, version);
+    QFETCH(bool, usable);
+
+    QCOMPARE(forms::winHelpViewerUsable(registered,
+                                        {QStringLiteral("C:\\Windows"),
+                                         QStringLiteral("C:\\Windows\\system32")},
+                                        version),
+             usable);
 }
 
 // clang-format off
