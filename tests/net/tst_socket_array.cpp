@@ -516,12 +516,19 @@ void SocketArrayTest::manyQuietAndAFewBusy()
     for (int b = 0; b < kBusy; ++b)
         busy.push_back(std::make_unique<LoopbackClient>(l.port()));
     QTRY_COMPARE(int(next) - 1, quiet + kBusy);
-    if (l.context.ready.watched() > 0) {
-        QCOMPARE(l.context.ready.watched(), quiet + kBusy);
+    // Where the set watches them, no connection's own read notifier is on,
+    // before the traffic or after it.
+    const bool inSet = l.context.ready.watched() > 0;
+    const auto noOwnNotices = [&] {
         for (qint16 i = 1; i < next; ++i)
             for (const QSocketNotifier* n : l.Socket(i).findChildren<QSocketNotifier*>())
-                QVERIFY2(n->type() != QSocketNotifier::Read || !n->isEnabled(),
-                         qPrintable(QStringLiteral("element %1").arg(i)));
+                if (n->type() == QSocketNotifier::Read && n->isEnabled())
+                    return false;
+        return true;
+    };
+    if (inSet) {
+        QCOMPARE(l.context.ready.watched(), quiet + kBusy);
+        QVERIFY(noOwnNotices());
     }
 
     // The busy ones send their numbered lines in turn, each line a write.
@@ -549,6 +556,8 @@ void SocketArrayTest::manyQuietAndAFewBusy()
     }
     QCOMPARE(got.size(), std::size_t(kBusy));
     QCOMPARE(l.closes.size(), 0);
+    if (inSet)
+        QVERIFY(noOwnNotices());
 
     // Three quiet ones end, each its own way, far apart in the set.
     const int closing = 0, resetting = quiet / 2, halfClosing = quiet - 1;
@@ -567,4 +576,7 @@ void SocketArrayTest::manyQuietAndAFewBusy()
                                        qint16(halfClosing + 1)}));
     QCOMPARE(got.size(), std::size_t(kBusy));
     QCOMPARE(l.Socket(qint16(quiet / 3)).State(), net::state::kConnected);
+    // The ended ones have left the set.
+    if (inSet)
+        QCOMPARE(l.context.ready.watched(), quiet + kBusy - 3);
 }
