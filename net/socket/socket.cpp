@@ -468,7 +468,13 @@ void Socket::readArrival()
     const qint64 got = m_reader->read(into.data(), room);
     if (got < 0) {
         // The end of the peer's sending, or a failure: Qt reads it and
-        // closes the socket, as it does where it reads itself.
+        // closes the socket, as it does where it reads itself. What this
+        // turn sent, the reply to the last arrival among it, goes out first.
+        const quint64 generation = m_generation;
+        if (m_flushQueued)
+            flushUnsent();
+        if (generation != m_generation || !m_reader)
+            return;
         hearQtRead();
         m_reader->handToQt();
         return;
