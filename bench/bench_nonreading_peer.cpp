@@ -8,7 +8,7 @@
 //    first alone for a few seconds (its usual answer), then beside
 //  - a peer that sends single bytes as fast as its socket takes them and
 //    reads nothing, for `seconds`; then it stops sending and reads all that
-//    comes, until nothing more has come for 30 s.
+//    comes, until nothing more has come for 130 s.
 // The window's resident memory is sampled every 100 ms from the moment the
 // peer starts; a run whose memory grows by more than 3 GB is cut short there
 // (the machine is shared). At the end the replies the peer got are compared
@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <cstdio>
@@ -44,9 +45,9 @@ constexpr int kReplySize = 1000;
 constexpr double kAloneSeconds = 5;
 constexpr double kCapBytes = 3e9;
 // How long the peer reads on after the last byte came: a sender that has
-// been facing a closed window for long probes it seldom, and learns late
-// that it has opened.
-constexpr long long kQuietUs = 30'000'000;
+// faced a closed window for long probes it seldom (Linux backs off to two
+// minutes between probes), and may learn that long after that it has opened.
+constexpr long long kQuietUs = 130'000'000;
 
 // The reply: 1,000 characters that the escape codes leave as they are.
 QString replyText()
@@ -85,6 +86,7 @@ int runPeers(int port, double seconds)
     int slow = -1;
     bool reading = false;
     long long sent = 0, slowStart = 0, lastCame = 0;
+    double silentSeconds = 0;
     std::string replies;
     for (;;) {
         const long long now = nowUs(start);
@@ -116,7 +118,11 @@ int runPeers(int port, double seconds)
             got.append(buffer, std::size_t(n));
             if (got.size() >= reply.size()) {
                 const double ms = double(nowUs(start) - askedAt) / 1e3;
-                (slow < 0 ? aloneMs : besideMs).push_back(ms);
+                // Beside the peer: while it sends and does not read.
+                if (slow < 0)
+                    aloneMs.push_back(ms);
+                else if (!reading)
+                    besideMs.push_back(ms);
                 if (got != reply)
                     std::fprintf(stderr, "wrong reply to the reading client\n");
                 got.clear();
@@ -137,6 +143,7 @@ int runPeers(int port, double seconds)
         if (stop && !reading) {
             reading = true;
             lastCame = nowUs(start);
+            silentSeconds = double(lastCame - slowStart) / 1e6;
             std::printf("read %lld\n", lastCame / 1000);
             std::fflush(stdout);
         }
@@ -154,10 +161,12 @@ int runPeers(int port, double seconds)
     bool exact = replies.size() % reply.size() == 0;
     for (std::size_t at = 0; exact && at < replies.size(); at += reply.size())
         exact = replies.compare(at, reply.size(), reply) == 0;
-    std::printf("alone %zu %.3f %.3f beside %zu %.3f %.3f sent %lld replies %zu exact %d\n",
+    std::printf("alone %zu %.3f %.3f beside %zu %.3f %.3f sent %lld replies %zu exact %d rates "
+                "%.1f %.1f\n",
                 aloneMs.size(), percentile(aloneMs, 0.5), percentile(aloneMs, 0.99),
                 besideMs.size(), percentile(besideMs, 0.5), percentile(besideMs, 0.99), sent,
-                replies.size(), exact ? 1 : 0);
+                replies.size(), exact ? 1 : 0, double(aloneMs.size()) / kAloneSeconds,
+                silentSeconds > 0 ? double(besideMs.size()) / silentSeconds : 0.0);
     std::fflush(stdout);
     ::close(slow);
     ::close(brisk);
@@ -210,6 +219,9 @@ Round runRound(double seconds)
             const QByteArray line = output.left(end);
             output.remove(0, end + 1);
             if (line.startsWith("slow ")) {
+                // What the last round freed goes back to the system first,
+                // so that this one does not live on it.
+                malloc_trim(0);
                 sampling = true;
                 since.start();
                 round.startMb = round.peakMb = residentBytes() / 1e6;
@@ -253,23 +265,23 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         const Round round = runRound(seconds);
         const QList<QByteArray>& f = round.result;
-        if (f.size() < 14) {
+        if (f.size() < 17) {
             std::printf("round %d: the peers gave no result\n", r + 1);
             continue;
         }
         const long long replies = f[11].toLongLong();
         std::printf("round %d: memory %.0f MB at the start, peak +%.0f MB, +%.0f MB when it "
                     "reads%s; peer sent %s bytes, got %lld replies of %lld answered, byte-exact "
-                    "%s; reading client alone %s replies p50 %s p99 %s, beside the peer %s "
-                    "replies p50 %s p99 %s\n",
+                    "%s; reading client alone %s replies (%s/s) p50 %s p99 %s ms, beside the "
+                    "silent peer %s replies (%s/s) p50 %s p99 %s ms\n",
                     r + 1, round.startMb, round.peakMb - round.startMb, round.endMb - round.startMb,
                     round.cutAtS > 0 ? qPrintable(QStringLiteral(" (cut at %1 s: over 3 GB)")
                                                       .arg(round.cutAtS, 0, 'f', 1))
                                      : "",
                     f[9].constData(), replies / kReplySize, round.arrivals,
                     f[13] == "1" && replies == round.arrivals * kReplySize ? "yes" : "NO",
-                    f[1].constData(), f[2].constData(), f[3].constData(), f[5].constData(),
-                    f[6].constData(), f[7].constData());
+                    f[1].constData(), f[15].constData(), f[2].constData(), f[3].constData(),
+                    f[5].constData(), f[16].constData(), f[6].constData(), f[7].constData());
         std::fflush(stdout);
     }
     return 0;
