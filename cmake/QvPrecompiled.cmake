@@ -116,6 +116,14 @@ function(qv_precompile target)
     return()  # no Qt, nothing worth precompiling
   endif()
   get_target_property(type ${target} TYPE)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(type STREQUAL "EXECUTABLE" AND automoc)
+    # A program's classes are in its sources, which include their moc files:
+    # the file that gathers the rest is empty, and loading the header would
+    # cost it most of a second.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   qv_own_definitions(definitions ${target})
   qv_links_qt(widgets ${target} Widgets)
   qv_links_qt(network ${target} Network)

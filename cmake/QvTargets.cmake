@@ -1,5 +1,16 @@
 include(${CMAKE_CURRENT_LIST_DIR}/QvPrecompiled.cmake)
 
+# LLVM's linker where it is installed: it links a test program several times
+# faster than the system's. QV_LLD=OFF links with the compiler's default.
+option(QV_LLD "Link with lld where it is installed" ON)
+if(QV_LLD AND NOT CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+  if(QV_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Shared settings for every target of the project: C++20 and warnings on;
 # with QV_WERROR a warning fails the build; with QV_SANITIZE every target is
 # built under AddressSanitizer and UndefinedBehaviorSanitizer, and any report

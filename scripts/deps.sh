@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
           fonts-dejavu-core)
 if [ "${1:-run}" = test ]; then
-  packages+=(clang clang-format libbenchmark-dev xvfb xauth x11-utils xdotool libxcb-damage0-dev
+  packages+=(clang clang-format lld libbenchmark-dev xvfb xauth x11-utils xdotool libxcb-damage0-dev
              cups cups-client cups-daemon ghostscript printer-driver-cups-pdf
              dbus-daemon at-spi2-core python3-pyatspi imagemagick)
 fi
