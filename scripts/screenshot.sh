@@ -29,24 +29,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
-grep -q '^[0-9][0-9]*$' "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
+fail() { echo "screenshot.sh: $*" >&2; exit 1; }
+# shellcheck source=tests/window/x_display.sh
+source tests/window/x_display.sh
+start_xvfb
+export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 "$program" >"$work/program.log" 2>&1 &
 pids+=($!)
-id=""
-for _ in $(seq 1 200); do
-  id=$(xdotool search --name 'v\.2025\.0' 2>/dev/null | head -n 1 || true)
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && break
-  id=""
-  sleep 0.1
-done
-[ -n "$id" ] || { echo "screenshot.sh: the window did not appear" >&2; cat "$work/program.log" >&2; exit 1; }
+id=$(wait_window 'v\.[0-9]') || fail "the window did not appear: $(cat "$work/program.log")"
 # The first frame is painted once the window is mapped; a moment more lets
 # the tab strip and the frames settle before the picture is taken.
 sleep 1

@@ -19,25 +19,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 2800x2400x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" \
-  >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+fail() { echo "$*" >&2; exit 1; }
+# shellcheck source=tests/window/x_display.sh
+source "$(dirname "$0")/x_display.sh"
+start_xvfb 2800x2400x24
 for dpi in 96 144 192; do
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   "$wine" "$program" >"$work/run.log" 2>&1 &
   app=$!
   pids+=($app)
-  id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --name 'v\.[0-9]' 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && break
-    id=""
-    sleep 0.1
-  done
-  [ -n "$id" ] || { echo "no window at $dpi dpi" >&2; exit 1; }
+  id=$(wait_window 'v\.[0-9]' 300) || fail "no window at $dpi dpi"
   sleep 1  # the first paint after mapping
   import -window "$id" "$out/scale-$((dpi * 100 / 96)).png"
   echo "$dpi dpi: $(xwininfo -id "$id" | awk '/Width:|Height:/ {printf "%s ", $2}')"

@@ -3,11 +3,12 @@
 # `pids` (what its clean-up stops) and `fail`.
 
 # Starts Xvfb at 96 dpi on a display it picks itself (it writes the number
-# once it is ready) and exports DISPLAY. -noreset: else the server resets
+# once it is ready) and exports DISPLAY; the screen's size is its argument,
+# default 1280x1024x24. -noreset: else the server resets
 # when its last client leaves, and a program that connects during that reset
 # fails with "could not connect to display".
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -dpi 96 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 200); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
@@ -16,10 +17,11 @@ start_xvfb() {
   xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 }
 
-# Waits up to 20 s for a shown window whose name matches; prints its id.
+# Waits for a shown window whose name matches, up to 20 s or the tenths of a
+# second given second; prints its id.
 wait_window() {
   local pattern=$1
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 "${2:-200}"); do
     local id
     id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
