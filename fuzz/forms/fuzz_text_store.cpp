@@ -8,6 +8,7 @@
 // lines (16 Ki line starts) for a short script to fill several.
 #include "common/pages.h"
 #include "forms/text_store.h"
+#include "tests/support/line_starts.h"
 
 #include <QString>
 
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<qsizetype> lineStartsOf(const QString& text)
-{
-    std::vector<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (text[i] == u'\r' || text[i] == u'\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
 
 void check(bool ok)
 {
@@ -113,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         default: {  // lines
-            const std::vector<qsizetype> starts = lineStartsOf(model);
+            const std::vector<qsizetype> starts = qv::test::lineStartsOf(model);
             check(store.lineCount() == qsizetype(starts.size()));
             const qsizetype line = (qsizetype(arg) << 8 | next()) % qsizetype(starts.size());
             check(store.lineStart(line) == starts[size_t(line)]);

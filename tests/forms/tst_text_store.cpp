@@ -1,5 +1,6 @@
 #include "common/pages.h"
 #include "forms/text_store.h"
+#include "tests/support/line_starts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -37,19 +38,6 @@ struct NoBudget {
     NoBudget() { PageBudget::instance().setLimit(0); }
     ~NoBudget() { PageBudget::instance().setLimit(PageBudget::kDefaultLimit); }
 };
-
-// The line starts of a plain text.
-std::vector<qsizetype> lineStartsOf(const QString& text)
-{
-    std::vector<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (text[i] == u'\r' || text[i] == u'\n')
-            starts.push_back(i + 1);
-    }
-    return starts;
-}
 
 // The same with the middle and last parts as Latin-1 (bytes), the first as
 // UTF-16: a log line of received bytes among texts.
@@ -339,7 +327,7 @@ void TstTextStore::readsAnyPartWhileItGrowsSpilled()
         if (step % 200 != 199)
             continue;
         QCOMPARE(store.length(), expected.size());
-        const std::vector<qsizetype> starts = lineStartsOf(expected);
+        const std::vector<qsizetype> starts = qv::test::lineStartsOf(expected);
         QCOMPARE(store.lineCount(), qsizetype(starts.size()));
         for (int k = 0; k < 40; ++k) {
             const qsizetype from = pick(expected.size());
@@ -429,7 +417,7 @@ void TstTextStore::fullDiskGivesUpTheOldestText()
     const QString kept = inFront ? model.left(model.size() - given) : model.mid(given);
     QCOMPARE(store.length(), kept.size());
     QVERIFY(store.text() == kept);
-    const std::vector<qsizetype> starts = lineStartsOf(kept);
+    const std::vector<qsizetype> starts = qv::test::lineStartsOf(kept);
     QCOMPARE(store.lineCount(), qsizetype(starts.size()));
     for (std::size_t k = 0; k < starts.size(); k += 97)
         QCOMPARE(store.lineStart(qsizetype(k)), starts[k]);
