@@ -343,6 +343,9 @@ void TestSocket::aPeerThatDoesNotReadIsHeldBack()
     }
     Connection slow = connection(m_context, accepted, listener, server, 1);
     QVERIFY(slow.element);
+    // What the system holds for the peer, unread, stays small whatever its
+    // limits, so that what the element read is bounded by its own holding back.
+    slow.farEnd->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
     Connection brisk = connection(m_context, accepted, listener, server, 0);
     QVERIFY(brisk.element);
     Echo slowEcho(*slow.element);
