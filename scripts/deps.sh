@@ -36,10 +36,12 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Through env, since sudo drops the caller's DEBIAN_FRONTEND.
+apt_install() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@"; }
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  apt_install "${missing[@]}"
 fi
 
 # The sanitizer runtime that goes with the installed clang (libFuzzer, ASan),
@@ -50,6 +52,6 @@ if [ "${1:-run}" = test ] && [ ! -f "$fuzzer" ]; then
   rt="libclang-rt-${major}-dev"
   if apt-cache show "$rt" >/dev/null 2>&1 &&
      ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q 'install ok installed'; then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$rt"
+    apt_install "$rt"
   fi
 fi
