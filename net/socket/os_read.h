@@ -55,7 +55,11 @@ private:
     // The descriptor leaves the set; Qt's notifier is Qt's again.
     void leaveSet();
 
-    QPointer<QSocketNotifier> m_notifier;
+    // Qt's notifier while the socket's engine, which owns it, lives: null
+    // once Qt has closed the socket (its descriptor is then another).
+    QSocketNotifier* notifier() const;
+
+    QSocketNotifier* m_notifier;  // Qt's, of the engine that had m_descriptor
     qintptr m_descriptor;
     ReadySet* m_set = nullptr;  // where the descriptor is watched; null: Qt's notifier
     std::function<void()> m_readable;

@@ -29,10 +29,11 @@ DirectRead::DirectRead(QTcpSocket& socket, QSocketNotifier& notifier, ReadySet& 
     : QObject(&socket), m_notifier(&notifier), m_descriptor(socket.socketDescriptor()),
       m_readable(std::move(readable))
 {
-    notifier.installEventFilter(this);
     if (set.add(m_descriptor, *this)) {
         m_set = &set;
         notifier.setEnabled(false);
+    } else {
+        notifier.installEventFilter(this);
     }
 }
 
@@ -45,6 +46,12 @@ void DirectRead::leaveSet()
 {
     if (m_set)
         std::exchange(m_set, nullptr)->remove(m_descriptor, *this);
+}
+
+QSocketNotifier* DirectRead::notifier() const
+{
+    return static_cast<QTcpSocket*>(parent())->socketDescriptor() == m_descriptor ? m_notifier
+                                                                                  : nullptr;
 }
 
 void DirectRead::ready()
@@ -85,12 +92,13 @@ void DirectRead::setWatching(bool on)
     // another connection's by now, and is not to be watched for this one.
     if (m_set && static_cast<QTcpSocket*>(parent())->socketDescriptor() != m_descriptor)
         leaveSet();
+    QSocketNotifier* const qtNotice = notifier();
     if (m_set) {
-        if (m_notifier)
-            m_notifier->setEnabled(false);
+        if (qtNotice)
+            qtNotice->setEnabled(false);
         m_set->setWatching(m_descriptor, *this, on);
-    } else if (m_notifier) {
-        m_notifier->setEnabled(on);
+    } else if (qtNotice) {
+        qtNotice->setEnabled(on);
     }
 }
 
@@ -104,15 +112,16 @@ void DirectRead::handToQt()
 {
     // Qt closes the descriptor now: it leaves the set first.
     leaveSet();
-    if (!m_notifier)
+    QSocketNotifier* const qtNotice = notifier();
+    if (!qtNotice)
         return;
     // Qt reads as after its own notice: it finds the end (or the failure's
     // aftermath) and closes the socket.
-    m_notifier->setEnabled(false);
+    qtNotice->setEnabled(false);
     m_handing = true;
     const QPointer<DirectRead> alive(this);
     QEvent act(QEvent::SockAct);
-    QCoreApplication::sendEvent(m_notifier, &act);
+    QCoreApplication::sendEvent(qtNotice, &act);
     if (alive)
         m_handing = false;
 }

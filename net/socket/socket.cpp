@@ -659,7 +659,12 @@ void Socket::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
-        const QString peerIP = dotted(socket->peerAddress());
+        const QHostAddress peer = socket->peerAddress();
+        if (m_context.lastPeerText.isEmpty() || peer != m_context.lastPeer) {
+            m_context.lastPeer = peer;
+            m_context.lastPeerText = dotted(peer);
+        }
+        const QString peerIP = m_context.lastPeerText;
         const qint32 id = m_context.requests.add(socket, peerIP, socket->peerPort());
         m_remoteHostIP = peerIP;
         m_state = state::kConnectionPending;

@@ -6,6 +6,8 @@
 #include "net/socket/pending_connections.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 
 namespace qv::net {
 
@@ -24,6 +26,10 @@ struct SocketContext {
     DescriptorReserve descriptors;
     QByteArray readRoom;
     ReadySet ready{[this] { return pacer.mayRunNow() || pacer.waiting() == 0; }};
+    // The last peer's address and its text: the connections of one host
+    // share that text rather than each holding a copy of its own.
+    QHostAddress lastPeer;
+    QString lastPeerText;
 };
 
 }  // namespace qv::net
