@@ -89,6 +89,9 @@ function(qv_pch_maker kind)
   if(kind MATCHES "^test")
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
     target_compile_options(${name} PRIVATE ${QV_PCH_TEST_OPTIONS})
+    # Made at the test code's own optimisation (qv_target_flags): GCC takes
+    # no header made at another level (GCC 13 says so, GCC 12 may crash).
+    set_target_properties(${name} PROPERTIES QV_TEST_CODE ON)
     target_precompile_headers(${name} PRIVATE ${QV_PCH_TEST})
   else()
     # Core's definitions and options; of Gui and Widgets only the folders.

@@ -39,6 +39,14 @@ function(qv_target_flags target)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+    # Test code needs no more than the optimisation meant for debugging,
+    # which compiles its long test functions faster than -O1 and still warns
+    # of values used unset; its shared precompiled header is made alike
+    # (QvPrecompiled.cmake), since GCC takes none made at another level.
+    get_target_property(test_code ${target} QV_TEST_CODE)
+    if(test_code)
+      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+    endif()
     if(QV_WERROR)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -165,12 +173,6 @@ function(qv_test_target name kind)
     endif()
     set_target_properties(${name} PROPERTIES QV_TEST_CODE ON)
     qv_target_defaults(${name})
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-      # Test code needs no more than the optimisation meant for debugging,
-      # which compiles its long test functions faster than -O1 and still warns of
-      # values used unset.
-      target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
-    endif()
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_objects/${name}.txt
       CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>\n")
     return()

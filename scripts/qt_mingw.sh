@@ -9,6 +9,8 @@
 # unpacked again. Parallel runs take turns under a lock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# xz-utils unpacks the tarball; what the script prints is the folder only.
+bash scripts/deps.sh windows >&2
 name=qt-6.4.2-x86_64-w64-mingw32
 tarball=""
 for dir in "$PWD/../shared/windows" /work/shared/windows; do

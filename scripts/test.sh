@@ -21,7 +21,10 @@ esac
 bash scripts/deps.sh test
 
 # One house style: fail on any tracked source that clang-format would change.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# The style is clang-format 14's; a newer one (Ubuntu 24.04's) lays out some
+# lines otherwise.
+format=$(command -v clang-format-14 || command -v clang-format)
+git ls-files -z '*.cpp' '*.h' | xargs -0 "$format" --dry-run -Werror
 # No layer includes a header of a layer above it.
 bash scripts/check_layers.sh
 echo "test.sh: packages and checks done at $SECONDS s"

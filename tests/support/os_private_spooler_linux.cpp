@@ -30,7 +30,7 @@ bool writeText(const QString& path, const QString& text)
            file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-// Hands a folder to the user the scheduler runs its filters as.
+// Hands a folder or a file to the user the scheduler runs its filters as.
 bool giveTo(const QString& path, const char* user)
 {
     const passwd* pw = getpwnam(user);
@@ -100,7 +100,13 @@ bool PrivateSpooler::start()
         if (!QDir(dir).mkpath(QLatin1String(sub)))
             return fail(QStringLiteral("cannot make ") + dir + QLatin1Char('/') +
                         QLatin1String(sub));
-    if (!giveTo(dir + QStringLiteral("/tmp"), "lp") || !giveTo(dir + QStringLiteral("/out"), "lp"))
+    // The scheduler opens its file output without creating it (CUPS 2.4.7):
+    // the file is there, empty, for it to write.
+    const QString job = dir + QStringLiteral("/out/job");
+    if (!QFile(job).open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot make ") + job);
+    if (!giveTo(dir + QStringLiteral("/tmp"), "lp") ||
+        !giveTo(dir + QStringLiteral("/out"), "lp") || !giveTo(job, "lp"))
         return fail(QStringLiteral("cannot hand the temporary folders to user lp (needs root)"));
 
     const bool written =
