@@ -770,9 +770,17 @@ void TstTextView::paintsAreHeldToTheFrameRate()
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     QTRY_VERIFY(counter.paints > before + 1);
-    const qint64 shown = clock.elapsed();
-    QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() > shown + 100; }));
-    const int painted = counter.paints;
+    // The window system may paint the view it shows again more than once
+    // (Wine does, for a while): the next change is looked at once a frame
+    // has gone by without a paint.
+    int painted = -1;
+    QElapsedTimer settling;
+    settling.start();
+    while (painted != counter.paints && settling.elapsed() < 5000) {
+        painted = counter.paints;
+        const qint64 from = clock.elapsed();
+        QVERIFY(QTest::qWaitFor([&] { return clock.elapsed() > from + 100; }));
+    }
     v.prependText(u"shown\r\n");
     QTRY_COMPARE(counter.paints, painted + 1);
 }
