@@ -30,9 +30,6 @@ bash scripts/check_layers.sh
 echo "test.sh: packages and checks done at $SECONDS s"
 
 jobs=$(nproc)
-# Most tests wait on timers, sockets and ptys rather than compute: twice as
-# many as there are processors run side by side.
-test_jobs=$((2 * jobs))
 # ccache where it is installed (QV_CCACHE=off: without). With the shared
 # precompiled headers it hashes their own definitions, and needs
 # -fpch-preprocess from GCC when it preprocesses, and headers without a time
@@ -83,7 +80,7 @@ step() {
   "$@"
   echo "test.sh: $name ran from $from s to $SECONDS s"
 }
-suite() { cd "$1" && ctest --output-on-failure -j "$test_jobs"; }
+suite() { cd "$1" && ctest --output-on-failure -j "$jobs"; }
 
 # Line tables (-g1) are enough for a backtrace, and build a quarter faster than -g.
 step configure-test cmake -S . -B build-test -G Ninja "${launch[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -126,7 +123,7 @@ finish build-asan
 # own, the net tests linked from the normal build's objects and run once.
 portable() {
   cmake --build build-portable -j "$jobs" --target "${net_tests[@]}" &&
-    (cd build-portable && ctest --output-on-failure -j "$test_jobs" -R "^($(IFS='|'; echo "${net_tests[*]}"))\$")
+    (cd build-portable && ctest --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${net_tests[*]}"))\$")
 }
 net_tests=(tst_socket tst_socket_array tst_event_pacer tst_client_tab tst_server_tab)
 start suite-asan suite build-asan
