@@ -18,19 +18,6 @@ program=$1
 runner=("${@:2}")
 here=$(cd "$(dirname "$0")" && pwd)
 tree=("/usr/bin/python3" "$here/atspi_tree.py")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # The session bus started the AT-SPI bus launcher, which ends with it and
-  # takes its own bus and registry along.
-  for p in "${pids[@]}"; do
-    for child in $(pgrep -P "$p" 2>/dev/null || true); do kill "$child" 2>/dev/null || true; done
-    kill "$p" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$here/x_display.sh"

@@ -13,14 +13,6 @@
 set -euo pipefail
 program=$1
 runner=("${@:2}")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$(dirname "$0")/x_display.sh"

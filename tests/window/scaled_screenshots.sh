@@ -10,18 +10,15 @@ wine=$2
 out=$3
 : "${WINEPREFIX:?set WINEPREFIX}"
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "$*" >&2; exit 1; }
 # shellcheck source=tests/window/x_display.sh
 source "$(dirname "$0")/x_display.sh"
+cleanup() {
+  stop_started
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
 start_xvfb 2800x2400x24
 for dpi in 96 144 192; do
   /usr/lib/wine/wineserver -k 2>/dev/null || true

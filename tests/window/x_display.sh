@@ -1,6 +1,21 @@
-# What the window tests share, sourced by them: a private Xvfb display and
-# the wait for a window. The sourcing script has `work` (its temp folder),
-# `pids` (what its clean-up stops) and `fail`.
+# What the window tests share, sourced by them: a temp folder (`work`), the
+# processes they start (`pids`, stopped at the end with their children, the
+# folder removed: stop_started, the exit trap; a script with more to undo
+# traps a clean-up of its own that calls it), a private Xvfb display and the
+# wait for a window. The sourcing script has `fail`.
+
+work=$(mktemp -d)
+pids=()
+stop_started() {
+  # A session bus ends the AT-SPI bus launcher it started, which takes its
+  # own bus and registry along.
+  for p in "${pids[@]}"; do
+    for child in $(pgrep -P "$p" 2>/dev/null || true); do kill "$child" 2>/dev/null || true; done
+    kill "$p" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap stop_started EXIT
 
 # Starts Xvfb at 96 dpi on a display it picks itself (it writes the number
 # once it is ready) and exports DISPLAY; the screen's size is its argument,
